@@ -1,0 +1,70 @@
+#include "app/command_line.h"
+
+#include <stdexcept>
+
+namespace fw {
+
+const char* CommandLine::usage() {
+  return "usage: fallwise [--scene NAME] [--headless] [--frames N] [--input FILE] [--record FILE]\n"
+         "                [--log FILE] [--dump FILE] [--data-dir DIR] [--assets DIR] [--dev] [--lang en|ru]\n"
+         "                [--seed N] [--size WxH] [--stats-url URL] [--screenshot FILE --at FRAME]\n";
+}
+
+namespace {
+long long parseCount(const std::string& opt, const std::string& v) {
+  size_t used = 0;
+  long long n = -1;
+  try {
+    n = std::stoll(v, &used);
+  } catch (const std::logic_error&) {
+    used = 0;
+  }
+  if (used != v.size() || n < 0) throw std::invalid_argument(opt + " needs a whole number, not \"" + v + "\"");
+  return n;
+}
+}  // namespace
+
+CommandLine CommandLine::parse(const std::vector<std::string>& args) {
+  CommandLine c;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
+        throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--scene") c.scene = value();
+    else if (a == "--headless") c.headless = true;
+    else if (a == "--frames") c.frames = parseCount(a, value());
+    else if (a == "--input") c.input = value();
+    else if (a == "--record") c.record = value();
+    else if (a == "--log") c.log = value();
+    else if (a == "--dump") c.dump = value();
+    else if (a == "--data-dir") c.dataDir = value();
+    else if (a == "--assets") c.assets = value();
+    else if (a == "--dev") c.dev = true;
+    else if (a == "--lang") {
+      c.lang = value();
+      if (c.lang != "en" && c.lang != "ru") throw std::invalid_argument("--lang takes en or ru, not \"" + c.lang + "\"");
+    } else if (a == "--seed") c.seed = (unsigned long long)parseCount(a, value());
+    else if (a == "--size") {
+      std::string v = value();
+      size_t x = v.find('x');
+      if (x == std::string::npos) throw std::invalid_argument("--size takes WxH, like 1280x720, not \"" + v + "\"");
+      long long w = parseCount(a, v.substr(0, x)), h = parseCount(a, v.substr(x + 1));
+      if (w < 320 || h < 240 || w > 8192 || h > 8192)
+        throw std::invalid_argument("--size must be between 320x240 and 8192x8192, not \"" + v + "\"");
+      c.width = int(w);
+      c.height = int(h);
+    } else if (a == "--stats-url") c.statsUrl = value();
+    else if (a == "--screenshot") c.screenshot = value();
+    else if (a == "--at") c.at = parseCount(a, value());
+    else if (a == "--help" || a == "-h") c.help = true;
+    else throw std::invalid_argument("unknown option \"" + a + "\"");
+  }
+  if (!c.screenshot.empty() && c.at < 0) throw std::invalid_argument("--screenshot needs --at FRAME");
+  if (c.screenshot.empty() && c.at >= 0) throw std::invalid_argument("--at needs --screenshot FILE");
+  return c;
+}
+
+}  // namespace fw

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fw {
+
+struct CommandLine {
+  std::string scene;
+  bool headless = false;
+  long long frames = -1;
+  std::string input, record, log, dump, dataDir, assets, lang, statsUrl, screenshot;
+  bool dev = false;
+  unsigned long long seed = 1;
+  int width = 1280, height = 720;
+  long long at = -1;
+  bool help = false;
+
+  // Throws std::invalid_argument with a one-line message on a bad argument.
+  static CommandLine parse(const std::vector<std::string>& args);
+  static const char* usage();
+};
+
+// Runs the game as the command line says; answers the process exit status.
+int runApp(const CommandLine& cl);
+
+}  // namespace fw

@@ -1,0 +1,155 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "platform/engine/app_config.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/frontend.h"
+#include "platform/input/input_script.h"
+#include "platform/log/log.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/random.h"
+#include "platform/time/time.h"
+#include "app/services.h"
+
+namespace fw {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string defaultAssets() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
+                       exe.parent_path() / ".." / "share" / "fallwise" / "assets"})
+      if (fs::is_directory(p / "scenes", ec)) return p.lexically_normal().string();
+  }
+#ifdef FALLWISE_SOURCE_DIR
+  return std::string(FALLWISE_SOURCE_DIR) + "/assets";
+#else
+  return "assets";
+#endif
+}
+}  // namespace
+
+int runApp(const CommandLine& cl) {
+  if (!cl.log.empty() && !Log::openFile(cl.log)) {
+    std::cerr << "fallwise: " << cl.log << ": cannot write the log file\n";
+    return 2;
+  }
+  std::string assets = cl.assets.empty() ? defaultAssets() : cl.assets;
+  if (!fs::is_directory(fs::path(assets) / "scenes")) {
+    std::cerr << "fallwise: " << assets << ": not an asset folder (no scenes/ inside)\n";
+    return 2;
+  }
+  Resources::setRoot(assets);
+
+  std::unique_ptr<ScriptPlayer> player;
+  if (!cl.input.empty()) {
+    try {
+      player = std::make_unique<ScriptPlayer>(InputScript::load(cl.input));
+    } catch (const std::exception& e) {
+      std::cerr << "fallwise: " << e.what() << "\n";
+      return 2;
+    }
+    Input::setScripted(true);
+  }
+  std::unique_ptr<ScriptRecorder> recorder;
+  if (!cl.record.empty()) {
+    recorder = std::make_unique<ScriptRecorder>(cl.record);
+    if (!recorder->ok()) {
+      std::cerr << "fallwise: " << cl.record << ": cannot write the recording\n";
+      return 2;
+    }
+  }
+
+  Time::reset();
+  Time::setDevelopmentBuild(cl.dev);
+  Random::seed(cl.seed);
+  AppConfig::headless = cl.headless;
+  AppConfig::language = cl.lang;
+  AppConfig::statsUrl = cl.statsUrl;
+  AppConfig::width = cl.width;
+  AppConfig::height = cl.height;
+  Screen::setSize(cl.width, cl.height);
+
+  std::string err;
+  if (!startServices(cl, err)) {
+    std::cerr << "fallwise: " << err << "\n";
+    return 2;
+  }
+
+  FrontendOptions fo;
+  fo.headless = cl.headless;
+  fo.width = cl.width;
+  fo.height = cl.height;
+  fo.offscreen = cl.headless && !cl.screenshot.empty();
+  std::unique_ptr<Frontend> frontend = createFrontend(fo);
+
+  Engine& engine = Engine::instance();
+  bool justStarted = false;
+  engine.onSceneStarted.push_back([&](const std::string&) { justStarted = true; });
+  engine.addHook(Phase::Input, [&](Scene*) {
+    Input::beginFrame();
+    if (!frontend->pumpEvents()) engine.quit(0);
+  });
+  engine.addHook(Phase::AfterSwitch, [&](Scene* s) {
+    std::string name = s ? s->name() : std::string();
+    if (player) player->apply(name, Time::frameCount(), engine.sceneFrame(), justStarted);
+    if (recorder) recorder->capture(name, engine.sceneFrame(), justStarted);
+    justStarted = false;
+  });
+  engine.addHook(Phase::Render, [&](Scene* s) {
+    frontend->render(s);
+    if (!cl.screenshot.empty() && (long long)Time::frameCount() == cl.at) {
+      if (!frontend->screenshot(cl.screenshot)) Log::error(cl.screenshot + ": could not write the screenshot");
+    }
+    frontend->present();
+  });
+
+  // The start scene runs its start-up and then goes on to --scene itself.
+  AppConfig::sceneOverride = cl.scene;
+  const auto& build = SceneLoader::buildList();
+  std::string first;
+  if (!build.empty() && !SceneLoader::resolve(build[0]).empty() && startSceneHandlesOverride()) first = build[0];
+  else if (!cl.scene.empty()) {
+    first = cl.scene;
+    AppConfig::sceneOverride.clear();
+  } else if (!build.empty()) first = build[0];
+  if (first.empty() || SceneLoader::resolve(first).empty()) {
+    std::cerr << "fallwise: " << Resources::path("scenes/" + (first.empty() ? std::string("<start>") : first) + ".json")
+              << ": no such scene\n";
+    stopServices();
+    return 2;
+  }
+  try {
+    engine.loadNow(first);
+  } catch (const LoadError& e) {
+    std::cerr << "fallwise: " << e.what() << "\n";
+    stopServices();
+    return 2;
+  }
+
+  while (!engine.quitRequested()) {
+    engine.runFrame();
+    if (cl.frames >= 0 && (long long)Time::frameCount() >= cl.frames) engine.quit(0);
+  }
+
+  if (!cl.dump.empty()) {
+    std::ofstream out(cl.dump);
+    if (!out) std::cerr << "fallwise: " << cl.dump << ": cannot write the dump\n";
+    else if (engine.scene()) SceneLoader::dump(*engine.scene(), out);
+  }
+  int status = engine.exitStatus();
+  engine.reset();
+  frontend.reset();
+  stopServices();
+  Log::closeFile();
+  return status;
+}
+
+}  // namespace fw

@@ -1,0 +1,11 @@
+#pragma once
+#include <string>
+
+namespace fw {
+struct CommandLine;
+// Data directory, saved progress, device id, network: up before the first scene, down after.
+bool startServices(const CommandLine& cl, std::string& error);
+void stopServices();
+// True once the game's start scene knows how to go on to --scene after its start-up.
+bool startSceneHandlesOverride();
+}  // namespace fw

@@ -1,0 +1,7 @@
+#include "platform/engine/frontend.h"
+
+namespace fw {
+
+std::unique_ptr<Frontend> createFrontend(const FrontendOptions&) { return std::make_unique<Frontend>(); }
+
+}  // namespace fw

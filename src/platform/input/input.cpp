@@ -1,0 +1,86 @@
+#include "platform/input/input.h"
+
+#include <cctype>
+#include <cstring>
+
+namespace fw {
+
+namespace {
+const char* const kNames[] = {
+    "None", "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Escape", "Space", "Return", "Backspace", "Tab",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
+    "Q", "E", "R", "F", "G", "H", "M", "N", "P", "Z", "X", "C", "V", "B",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
+
+bool sameIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+  return true;
+}
+}  // namespace
+
+Key keyFromName(std::string_view name) {
+  if (sameIgnoreCase(name, "Enter")) return Key::Return;
+  if (sameIgnoreCase(name, "Esc")) return Key::Escape;
+  for (size_t i = 1; i < size_t(Key::Count); ++i)
+    if (sameIgnoreCase(name, kNames[i])) return Key(i);
+  return Key::None;
+}
+
+const char* keyName(Key k) { return size_t(k) < size_t(Key::Count) ? kNames[size_t(k)] : "None"; }
+
+float Input::horizontalAxis() {
+  float v = 0;
+  if (held_[size_t(Key::A)] || held_[size_t(Key::Left)]) v -= 1;
+  if (held_[size_t(Key::D)] || held_[size_t(Key::Right)]) v += 1;
+  return v;
+}
+
+void Input::beginFrame() {
+  std::memset(down_, 0, sizeof down_);
+  anyDown_ = false;
+  touchBegan_ = false;
+  touchEnded_ = false;
+  touchDelta_ = {};
+  lastPos_ = touchPos_;
+  wheel_ = 0;
+}
+
+void Input::pressKey(Key k) {
+  if (k == Key::None) return;
+  if (!held_[size_t(k)]) down_[size_t(k)] = true;
+  held_[size_t(k)] = true;
+  anyDown_ = true;
+}
+
+void Input::releaseKey(Key k) {
+  if (k != Key::None) held_[size_t(k)] = false;
+}
+
+void Input::touchAt(Vec2 pos) {
+  if (!touchDown_) {
+    touchDown_ = true;
+    touchBegan_ = true;
+    lastPos_ = pos;
+    anyDown_ = true;
+  }
+  touchPos_ = pos;
+  touchDelta_ = pos - lastPos_;
+}
+
+void Input::releaseTouch() {
+  if (touchDown_) touchEnded_ = true;
+  touchDown_ = false;
+}
+
+void Input::reset() {
+  std::memset(down_, 0, sizeof down_);
+  std::memset(held_, 0, sizeof held_);
+  touchDown_ = touchBegan_ = touchEnded_ = anyDown_ = false;
+  touchPos_ = touchDelta_ = lastPos_ = {};
+  wheel_ = 0;
+}
+
+}  // namespace fw

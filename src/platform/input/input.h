@@ -1,0 +1,81 @@
+#pragma once
+// Input as the game reads it: the first touch (the left mouse button on the desktop), keys that
+// went down this frame, a horizontal axis. Positions are window pixels with y up.
+// Letter keys are physical positions, so W/A/S/D sit in the same place on any layout.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/vec.h"
+
+namespace fw {
+
+enum class Key : uint8_t {
+  None, W, A, S, D, Up, Down, Left, Right, Escape, Space, Return, Backspace, Tab,
+  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  Q, E, R, F, G, H, M, N, P, Z, X, C, V, B, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Count
+};
+
+Key keyFromName(std::string_view name);  // case ignored; Key::None when unknown
+const char* keyName(Key k);
+
+class Input {
+ public:
+  static int touchCount() { return touchDown_ ? 1 : 0; }
+  static Vec2 touchPosition() { return touchPos_; }
+  // Movement of the first touch since the last frame.
+  static Vec2 touchDelta() { return touchDelta_; }
+  static bool touchBegan() { return touchBegan_; }
+  static bool touchEnded() { return touchEnded_; }
+  static bool getKeyDown(Key k) { return k != Key::None && down_[size_t(k)]; }
+  static bool getKey(Key k) { return k != Key::None && held_[size_t(k)]; }
+  static bool anyKeyDown() { return anyDown_; }
+  // -1 .. 1 from A/D and the arrow keys.
+  static float horizontalAxis();
+  static float wheel() { return wheel_; }
+
+  // Feeding, from the window, the input script or tests. beginFrame() clears per-frame events.
+  static void beginFrame();
+  static void pressKey(Key k);
+  static void releaseKey(Key k);
+  static void touchAt(Vec2 pos);  // down (first frame) or move
+  static void releaseTouch();
+  static void addWheel(float w) { wheel_ += w; }
+  static void reset();
+  // When set, real devices are ignored (a script drives the game).
+  static void setScripted(bool s) { scripted_ = s; }
+  static bool scripted() { return scripted_; }
+
+ private:
+  static inline bool touchDown_ = false, touchBegan_ = false, touchEnded_ = false;
+  static inline Vec2 touchPos_{}, touchDelta_{}, lastPos_{};
+  static inline bool down_[size_t(Key::Count)] = {};
+  static inline bool held_[size_t(Key::Count)] = {};
+  static inline bool anyDown_ = false;
+  static inline float wheel_ = 0;
+  static inline bool scripted_ = false;
+};
+
+// Window size in pixels and orientation settings (desktop windows stay landscape).
+class Screen {
+ public:
+  static int width() { return w_; }
+  static int height() { return h_; }
+  static void setSize(int w, int h) {
+    w_ = w;
+    h_ = h;
+  }
+  static inline bool autorotateToPortrait = false;
+  static inline bool autorotateToPortraitUpsideDown = false;
+  static inline bool autorotateToLandscapeLeft = true;
+  static inline bool autorotateToLandscapeRight = true;
+  enum class Orientation { AutoRotation, LandscapeLeft, LandscapeRight, Portrait };
+  static inline Orientation orientation = Orientation::LandscapeLeft;
+
+ private:
+  static inline int w_ = 1280, h_ = 720;
+};
+
+}  // namespace fw

@@ -1,0 +1,88 @@
+#pragma once
+// Base of every piece of game logic attached to a scene object.
+//
+// Lifecycle: awake() when created (or on the first activation when created inactive; scene
+// loading and cloning call it only after the whole tree is built and every field is set),
+// onEnable()/onDisable() as it becomes active and enabled or stops being so, start() before its
+// first update(), update() every frame while active and enabled, onDestroy() when it goes.
+#include <string>
+#include <vector>
+
+#include "platform/scene/ref.h"
+#include "platform/time/task.h"
+
+namespace fw {
+
+class GameObject;
+class Transform;
+class Scene;
+struct TypeInfo;
+class Collider;
+struct Collision;
+
+class Component : public Tracked {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  static const TypeInfo& staticType();
+  virtual const TypeInfo& typeInfo() const;
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  bool isActiveAndEnabled() const;
+
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void onDisable() {}
+  virtual void onDestroy() {}
+
+  // Physics events, delivered after the step to the components of both the collider's object and
+  // its body's object.
+  virtual void onCollisionEnter(const Collision&) {}
+  virtual void onCollisionStay(const Collision&) {}
+  virtual void onCollisionExit(const Collision&) {}
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onJointBreak(float /*breakForce*/) {}
+
+  // Timed tasks owned by this component.
+  TaskHandle startTask(Task task);
+  void stopAllTasks();
+
+  template <class T> T* getComponent() const;
+  template <class T> T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T> T* getComponentInParent() const;
+  template <class T> std::vector<T*> getComponents() const;
+  template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+
+  bool hasAwoken() const { return awoken_; }
+  bool hasStarted() const { return started_; }
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledNotified_ = false;  // onEnable delivered and not yet matched by onDisable
+  bool destroyNotified_ = false;
+};
+
+// In the class body of every component type: FW_COMPONENT(MyType)
+#define FW_COMPONENT(T)                                 \
+ public:                                                \
+  static const ::fw::TypeInfo& staticType();            \
+  const ::fw::TypeInfo& typeInfo() const override;      \
+                                                        \
+ private:
+
+}  // namespace fw

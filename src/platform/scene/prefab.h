@@ -1,0 +1,48 @@
+#pragma once
+// A template object: a stored object tree (a file under assets/templates/) or a live scene object,
+// cloned into the scene with Scene::instantiate.
+#include <memory>
+#include <string>
+
+#include "platform/scene/type_info.h"
+
+namespace fw {
+
+struct TemplateData {
+  std::string name;  // path under assets/templates/ without ".json"
+  std::string file;  // for messages
+  JsonNode root;     // the root object's description
+};
+
+class Prefab {
+ public:
+  Prefab() = default;
+  explicit Prefab(std::shared_ptr<const TemplateData> d) : data_(std::move(d)) {}
+  explicit Prefab(GameObject* live) : live_(live) {}
+
+  bool valid() const { return data_ || live_; }
+  explicit operator bool() const { return valid(); }
+  const std::shared_ptr<const TemplateData>& data() const { return data_; }
+  GameObject* live() const { return live_.get(); }
+  std::string name() const;
+  bool operator==(const Prefab& o) const { return data_ == o.data_ && live_ == o.live_; }
+
+  // Remapping keeps a live template pointing into a cloned tree, like any other reference.
+  Ref<GameObject>& liveRef() { return live_; }
+
+ private:
+  std::shared_ptr<const TemplateData> data_;
+  Ref<GameObject> live_;
+};
+
+// "Path/Under/templates" for a stored template, {"ref": path} for a scene object, or null.
+template <>
+struct FieldTraits<Prefab> {
+  static void read(const JsonNode& j, Prefab& v, LoadContext& c);
+  static JsonNode write(const Prefab& v, SaveContext& s);
+  static void remap(Prefab& v, const RemapFn& f) {
+    if (GameObject* g = v.live()) v.liveRef().reset(static_cast<GameObject*>(f(g)));
+  }
+};
+
+}  // namespace fw

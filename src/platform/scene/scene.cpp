@@ -1,0 +1,249 @@
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+
+#include "platform/log/log.h"
+#include "platform/scene/type_info.h"
+#include "platform/time/time.h"
+
+namespace fw {
+
+namespace {
+Scene* gCurrent = nullptr;
+
+template <class F>
+void guarded(Component& c, const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::error(fw::format("{0}.{1} on \"{2}\" failed: {3}", c.typeInfo().name, what, c.gameObject().name(), e.what()));
+  } catch (...) {
+    Log::error(fw::format("{0}.{1} on \"{2}\" failed", c.typeInfo().name, what, c.gameObject().name()));
+  }
+}
+}  // namespace
+
+Scene* Scene::current() { return gCurrent; }
+void Scene::setCurrent(Scene* s) { gCurrent = s; }
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+  tearingDown_ = true;
+  tasks_.stopAll();
+  std::vector<Transform*> roots = roots_;
+  for (Transform* r : roots) markDestroyed(r->gameObject());
+  flushDestroyed();
+  objects_.clear();
+  components_.clear();
+  if (gCurrent == this) gCurrent = nullptr;
+}
+
+GameObject* Scene::createObject(std::string name, Transform* parent) {
+  auto go = std::make_unique<GameObject>(*this, std::move(name));
+  GameObject* raw = go.get();
+  objects_.push_back(std::move(go));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+  } else {
+    roots_.push_back(&raw->transform_);
+  }
+  return raw;
+}
+
+void Scene::addRoot(Transform* t) { roots_.push_back(t); }
+void Scene::removeRoot(Transform* t) { std::erase(roots_, t); }
+
+GameObject* Scene::find(std::string_view path) const {
+  if (path.empty()) return nullptr;
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  for (Transform* r : roots_)
+    if (r->gameObject().name() == first) {
+      if (slash == std::string_view::npos) return &r->gameObject();
+      if (GameObject* g = r->gameObject().find(path.substr(slash + 1))) return g;
+    }
+  if (slash != std::string_view::npos) return nullptr;
+  GameObject* inactive = nullptr;
+  for (auto& o : objects_)
+    if (!o->destroyed_ && o->name() == path) {
+      if (o->activeInHierarchy()) return o.get();
+      if (!inactive) inactive = o.get();
+    }
+  return inactive;
+}
+
+GameObject* Scene::findByInstanceId(int id) const {
+  for (auto& o : objects_)
+    if (o->instanceId() == id && !o->destroyed_) return o.get();
+  return nullptr;
+}
+
+void Scene::registerComponent(Component* c) { components_.push_back(c); }
+
+void Scene::tryAwake(Component& c) {
+  if (deferAwake_ || !c.isAlive()) return;
+  GameObject& go = c.gameObject();
+  if (!go.activeInHierarchy()) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    guarded(c, "awake", [&] { c.awake(); });
+  }
+  if (c.isAlive() && c.enabled_ && !c.enabledNotified_ && go.activeInHierarchy()) {
+    c.enabledNotified_ = true;
+    guarded(c, "onEnable", [&] { c.onEnable(); });
+  }
+}
+
+void Scene::wake(GameObject& root) {
+  if (!root.isAlive()) return;
+  // Snapshot: awake() may add objects or components, which wake themselves.
+  std::vector<Ref<Component>> comps;
+  std::vector<GameObject*> stack{&root};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    for (auto& c : g->components_) comps.emplace_back(c.get());
+    auto& ch = g->transform_.children_;
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  for (auto& r : comps)
+    if (Component* c = r.get()) {
+      if (!c->awoken_ && c->gameObject().activeInHierarchy()) {
+        c->awoken_ = true;
+        guarded(*c, "awake", [&] { c->awake(); });
+      }
+    }
+  for (auto& r : comps)
+    if (Component* c = r.get()) tryAwake(*c);
+}
+
+void Scene::onActiveChanged(GameObject& go, bool wasActive) {
+  bool now = go.activeInHierarchy();
+  if (now == wasActive) return;
+  std::vector<Ref<Component>> comps;
+  std::vector<GameObject*> stack{&go};
+  while (!stack.empty()) {
+    GameObject* g = stack.back();
+    stack.pop_back();
+    if (g != &go && !g->activeSelf_) continue;  // stays inactive either way
+    for (auto& c : g->components_) comps.emplace_back(c.get());
+    for (auto* ch : g->transform_.children_) stack.push_back(&ch->gameObject());
+  }
+  if (now) {
+    for (auto& r : comps)
+      if (Component* c = r.get()) tryAwake(*c);
+  } else {
+    for (auto& r : comps)
+      if (Component* c = r.get()) {
+        tasks_.stopOwnedBy(c);
+        if (c->enabledNotified_) {
+          c->enabledNotified_ = false;
+          guarded(*c, "onDisable", [&] { c->onDisable(); });
+        }
+      }
+  }
+}
+
+void Scene::updateAll() {
+  const size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->isAlive() || !c->enabled_ || !c->awoken_) continue;
+    if (!c->gameObject().activeInHierarchy()) continue;
+    if (!c->started_) {
+      c->started_ = true;
+      guarded(*c, "start", [&] { c->start(); });
+      if (!c->isAlive() || !c->enabled_ || !c->gameObject().activeInHierarchy()) continue;
+    }
+    guarded(*c, "update", [&] { c->update(); });
+  }
+}
+
+void Scene::markDestroyed(GameObject& go) {
+  if (go.destroyed_) return;
+  bool wasActive = go.activeInHierarchy();
+  go.destroyed_ = true;
+  go.markGone();
+  for (auto& c : go.components_) {
+    if (!c->isAlive()) continue;
+    c->markGone();
+    tasks_.stopOwnedBy(c.get());
+    c->enabledNotified_ = c->enabledNotified_ && wasActive;
+    dyingComponents_.push_back(c.get());
+  }
+  for (Transform* ch : go.transform_.children_) markDestroyed(ch->gameObject());
+  anyDead_ = true;
+}
+
+void Scene::destroy(GameObject* go, float delay) {
+  if (!go || go->destroyed_) return;
+  if (delay > 0) {
+    delayed_.push_back({Time::time() + delay, Ref<GameObject>(go), {}});
+    return;
+  }
+  markDestroyed(*go);
+  go->transform_.detachFromParent();
+}
+
+void Scene::destroy(Component* c, float delay) {
+  if (!c || !c->isAlive()) return;
+  if (delay > 0) {
+    delayed_.push_back({Time::time() + delay, {}, Ref<Component>(c)});
+    return;
+  }
+  c->markGone();
+  tasks_.stopOwnedBy(c);
+  dyingComponents_.push_back(c);
+  anyDead_ = true;
+}
+
+void Scene::finalize(Component& c) {
+  if (c.destroyNotified_) return;
+  c.destroyNotified_ = true;
+  if (!c.awoken_) return;  // never woke: never told anything
+  if (c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    guarded(c, "onDisable", [&] { c.onDisable(); });
+  }
+  guarded(c, "onDestroy", [&] { c.onDestroy(); });
+}
+
+void Scene::flushDestroyed() {
+  if (!delayed_.empty()) {
+    const double now = Time::time();
+    std::vector<Delayed> due;
+    std::erase_if(delayed_, [&](const Delayed& d) {
+      if (d.at > now + 1e-9) return false;
+      due.push_back(d);
+      return true;
+    });
+    for (auto& d : due) {
+      if (GameObject* g = d.go.get()) destroy(g);
+      if (Component* c = d.comp.get()) destroy(c);
+    }
+  }
+  if (!anyDead_) return;
+  // onDestroy handlers may destroy more; run until nothing new is dying.
+  while (!dyingComponents_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(dyingComponents_);
+    for (Component* c : batch) finalize(*c);
+  }
+  anyDead_ = false;
+  std::erase_if(components_, [](Component* c) { return !c->isAlive(); });
+  for (auto& o : objects_)
+    if (!o->destroyed_)
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->isAlive(); });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+void destroy(GameObject* go, float delay) {
+  if (go) go->scene().destroy(go, delay);
+}
+void destroy(Component* c, float delay) {
+  if (c) c->scene().destroy(c, delay);
+}
+
+}  // namespace fw

@@ -1,0 +1,134 @@
+#pragma once
+// A scene owns a tree of scene objects, their frame ticks, the timed tasks of their components,
+// and per-scene facilities (the physics world and the like) as services.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene/game_object.h"
+#include "platform/time/task.h"
+
+namespace fw {
+
+class Prefab;
+
+// A facility that lives as long as one scene (created on first use).
+class SceneService {
+ public:
+  virtual ~SceneService() = default;
+};
+
+class Scene {
+ public:
+  explicit Scene(std::string name);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  // The running scene (the one the engine ticks), or null.
+  static Scene* current();
+  static void setCurrent(Scene* s);
+
+  const std::string& name() const { return name_; }
+  void setName(std::string n) { name_ = std::move(n); }
+
+  // An empty object at the origin; awake() of components added later runs as they are added.
+  GameObject* createObject(std::string name, Transform* parent = nullptr);
+  const std::vector<Transform*>& roots() const { return roots_; }
+
+  // "A/B/C" from a root; a name without '/' is also searched at any depth (active objects first).
+  GameObject* find(std::string_view path) const;
+  GameObject* findByInstanceId(int id) const;
+
+  template <class T>
+  T* findObjectOfType(bool includeInactive = false) const {
+    for (Component* c : components_)
+      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+
+  // Destroy now (gone at once; memory freed at the end of the frame) or after `delay` seconds of
+  // game time.
+  void destroy(GameObject* go, float delay = 0);
+  void destroy(Component* c, float delay = 0);
+
+  // Clone a stored template, or a live object, at a world pose.
+  GameObject* instantiate(const Prefab& prefab, Vec3 position, float rotation, Transform* parent = nullptr);
+  GameObject* instantiate(const Prefab& prefab, Transform* parent = nullptr);
+  GameObject* instantiate(const GameObject& original, Vec3 position, float rotation, Transform* parent = nullptr);
+
+  TaskScheduler& tasks() { return tasks_; }
+
+  template <class T>
+  T& service() {
+    auto it = services_.find(typeid(T));
+    if (it == services_.end()) it = services_.emplace(typeid(T), std::make_unique<T>(*this)).first;
+    return static_cast<T&>(*it->second);
+  }
+  template <class T>
+  T* findService() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // Frame phases, in the engine's order.
+  void updateAll();       // start() where due, then update()
+  void runTasks() { tasks_.runDue(); }
+  void flushDestroyed();  // due delayed destroys, then onDestroy and freeing
+  void runEndOfFrame() { tasks_.runEndOfFrame(); }
+
+  // Wakes what a loader or a clone built: awake() and onEnable() in tree order.
+  void wake(GameObject& root);
+  // Loading builds objects without waking them; while set, new components wait for wake().
+  void setDeferAwake(bool d) { deferAwake_ = d; }
+  bool defersAwake() const { return deferAwake_; }
+
+  size_t objectCount() const { return objects_.size(); }
+  const std::vector<Component*>& allComponents() const { return components_; }
+
+  // Called by the object model; not for game code.
+  void registerComponent(Component* c);
+  void onActiveChanged(GameObject& go, bool wasActive);
+  void addRoot(Transform* t);
+  void removeRoot(Transform* t);
+  void tryAwake(Component& c);
+
+ private:
+  void markDestroyed(GameObject& go);
+  void finalize(Component& c);
+
+  std::string name_;
+  std::unordered_map<std::type_index, std::unique_ptr<SceneService>> services_;
+  TaskScheduler tasks_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Transform*> roots_;
+  std::vector<Component*> components_;
+  std::vector<Component*> dyingComponents_;
+  struct Delayed {
+    double at;
+    Ref<GameObject> go;
+    Ref<Component> comp;
+  };
+  std::vector<Delayed> delayed_;
+  bool anyDead_ = false;
+  bool deferAwake_ = false;
+  bool tearingDown_ = false;
+};
+
+// Shorthands on the object's own scene.
+void destroy(GameObject* go, float delay = 0);
+void destroy(Component* c, float delay = 0);
+
+}  // namespace fw

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "platform/scene/scene_loader.h"
+#include "platform/scene/test_components.h"
+#include "test_support.h"
+
+using namespace fw;
+using fwtest::Probe;
+using fwtest::trace;
+
+class ObjectModel : public fwtest::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    trace().clear();
+  }
+};
+
+TEST_F(ObjectModel, LifecycleOrderAcrossCreationFirstFrameAndDestroy) {
+  Scene& s = newScene();
+  GameObject* a = s.createObject("A");
+  auto* p = a->addComponent<Probe>();  // awake + enable at once (label still default)
+  p->label = "a";
+  GameObject* off = s.createObject("Off");
+  off->setActive(false);
+  auto* q = off->addComponent<Probe>();
+  q->label = "q";
+  EXPECT_EQ(trace(), (std::vector<std::string>{"p.awake", "p.enable"}));
+  frames(1);
+  EXPECT_EQ(p->updates, 1);
+  EXPECT_EQ(q->updates, 0);
+  EXPECT_EQ(trace().back(), "a.start");
+  off->setActive(true);  // created inactive: wakes on first activation
+  EXPECT_EQ(trace().back(), "q.enable");
+  EXPECT_EQ(trace()[trace().size() - 2], "q.awake");
+
+  Ref<GameObject> ra(a);
+  Ref<Probe> rp(p);
+  s.destroy(a);
+  EXPECT_FALSE(ra);
+  EXPECT_FALSE(rp);
+  EXPECT_EQ(s.find("A"), nullptr);
+  EXPECT_EQ(trace().back(), "q.enable");  // onDestroy waits for the end of the frame
+  frames(1);
+  EXPECT_EQ(trace()[trace().size() - 2], "a.disable");
+  EXPECT_EQ(trace().back(), "a.destroy");
+}
+
+TEST_F(ObjectModel, DestroyDuringUpdateSkipsTheRestOfThatObject) {
+  Scene& s = newScene();
+  GameObject* a = s.createObject("A");
+  auto* first = a->addComponent<Probe>();
+  first->destroySelfOnUpdate = true;
+  auto* second = a->addComponent<Probe>();
+  Ref<Probe> r2(second);
+  GameObject* b = s.createObject("B");
+  auto* other = b->addComponent<Probe>();
+  frames(1);
+  EXPECT_FALSE(r2);
+  EXPECT_EQ(other->updates, 1);
+  EXPECT_EQ(s.objectCount(), 1u);
+}
+
+TEST_F(ObjectModel, DelayedDestroyUsesGameTime) {
+  Scene& s = newScene();
+  Ref<GameObject> a(s.createObject("A"));
+  s.destroy(a.get(), 0.5f);
+  frames(29);
+  EXPECT_TRUE(a);
+  frames(2);
+  EXPECT_FALSE(a);
+}
+
+TEST_F(ObjectModel, TransformWorldPoseAndReparenting) {
+  Scene& s = newScene();
+  GameObject* p = s.createObject("P");
+  p->transform().setLocalPosition({10, 0, 0});
+  p->transform().setLocalRotation(90);
+  p->transform().setLocalScale({2, 2, 1});
+  GameObject* c = s.createObject("C", &p->transform());
+  c->transform().setLocalPosition({1, 0, 0});
+  Vec3 w = c->transform().position();
+  EXPECT_NEAR(w.x, 10, 1e-5);
+  EXPECT_NEAR(w.y, 2, 1e-5);
+  EXPECT_NEAR(c->transform().rotation(), 90, 1e-5);
+
+  // Keeping the world pose changes the local one, and the other way round.
+  c->transform().setParent(nullptr, true);
+  EXPECT_NEAR(c->transform().position().y, 2, 1e-5);
+  EXPECT_NEAR(c->transform().localScale().x, 2, 1e-5);
+  c->transform().setParent(&p->transform(), true);
+  EXPECT_NEAR(c->transform().localPosition().x, 1, 1e-4);
+  EXPECT_NEAR(c->transform().localScale().x, 1, 1e-5);
+  c->transform().setParent(nullptr, false);
+  EXPECT_NEAR(c->transform().position().x, 1, 1e-5);
+
+  c->transform().setParent(&p->transform());
+  EXPECT_EQ(p->transform().find("C"), &c->transform());
+  EXPECT_EQ(s.find("P/C"), c);
+  EXPECT_EQ(p->transform().child(0), &c->transform());
+  p->transform().setParent(&c->transform());  // a cycle is refused
+  EXPECT_EQ(p->transform().parent(), nullptr);
+
+  // Moving the parent keeping children leaves their world pose.
+  Vec3 before = c->transform().position();
+  p->transform().setPositionKeepChildren({0, 0, 0});
+  Vec3 after = c->transform().position();
+  EXPECT_NEAR(before.x, after.x, 1e-4);
+  EXPECT_NEAR(before.y, after.y, 1e-4);
+}
+
+TEST_F(ObjectModel, ComponentsFoundOnObjectChildrenAndScene) {
+  Scene& s = newScene();
+  GameObject* root = s.createObject("Root");
+  GameObject* kid = s.createObject("Kid", &root->transform());
+  GameObject* hidden = s.createObject("Hidden", &root->transform());
+  hidden->setActive(false);
+  kid->addComponent<Probe>();
+  hidden->addComponent<Probe>();
+  EXPECT_EQ(root->getComponent<Probe>(), nullptr);
+  EXPECT_NE(root->getComponentInChildren<Probe>(), nullptr);
+  EXPECT_EQ(root->getComponentsInChildren<Probe>().size(), 1u);
+  EXPECT_EQ(root->getComponentsInChildren<Probe>(true).size(), 2u);
+  EXPECT_EQ(s.findObjectsOfType<Probe>().size(), 1u);
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true).size(), 2u);
+  s.destroy(kid->getComponent<Probe>());
+  EXPECT_EQ(kid->getComponent<Probe>(), nullptr);
+  frames(1);
+  EXPECT_TRUE(kid->components().empty());
+}
+
+TEST_F(ObjectModel, NamedMessagesReachEveryComponentThatHasThem) {
+  Scene& s = newScene();
+  GameObject* a = s.createObject("A");
+  auto* p1 = a->addComponent<Probe>();
+  auto* p2 = a->addComponent<Probe>();
+  a->addComponent<fwtest::Settings>();
+  trace().clear();
+  EXPECT_EQ(a->sendMessage("ping"), 2);
+  EXPECT_EQ(trace().size(), 2u);
+  EXPECT_EQ(a->sendMessage("setLabel", std::string("z")), 2);
+  EXPECT_EQ(p1->label, "z");
+  EXPECT_EQ(a->sendMessage("addUpdates", 3.0f), 2);  // numbers convert
+  EXPECT_EQ(p2->updates, 3);
+  EXPECT_EQ(a->sendMessage("nothing"), 0);
+}
+
+TEST_F(ObjectModel, CloneCopiesFieldsAndRepointsInnerReferences) {
+  Scene& s = newScene();
+  GameObject* outside = s.createObject("Outside");
+  GameObject* root = s.createObject("Root");
+  GameObject* kid = s.createObject("Kid", &root->transform());
+  auto* probe = kid->addComponent<Probe>();
+  probe->label = "orig";
+  auto* set = root->addComponent<fwtest::Settings>();
+  set->i = 42;
+  set->mood = fwtest::Mood::Sleepy;
+  set->other.reset(outside);
+  set->probe.reset(probe);
+  set->entries.push_back({"e", 1, Ref<GameObject>(kid)});
+  GameObject* copy = s.instantiate(*root, {5, 6, 0}, 30);
+  auto* cs = copy->getComponent<fwtest::Settings>();
+  ASSERT_NE(cs, nullptr);
+  EXPECT_EQ(cs->i, 42);
+  EXPECT_EQ(cs->mood, fwtest::Mood::Sleepy);
+  EXPECT_EQ(cs->other.get(), outside);                       // outside the clone: kept
+  EXPECT_EQ(cs->probe.get(), copy->find("Kid")->getComponent<Probe>());  // inside: re-pointed
+  EXPECT_EQ(cs->entries[0].target.get(), copy->find("Kid"));
+  EXPECT_EQ(cs->probe->label, "orig");
+  EXPECT_NEAR(copy->transform().position().x, 5, 1e-5);
+  EXPECT_NEAR(copy->transform().rotation(), 30, 1e-5);
+
+  auto* target = s.createObject("T")->addComponent<fwtest::Settings>();
+  copyFields(*set, *target);
+  EXPECT_EQ(target->i, 42);
+  JsonNode v;
+  ASSERT_TRUE(readField(*target, "mood", v));
+  EXPECT_EQ(v, "Sleepy");
+}

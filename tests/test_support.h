@@ -1,0 +1,63 @@
+#pragma once
+// Shared helpers for tests: a fresh engine and clock per test, files under a temporary folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/scene_loader.h"
+#include "platform/time/time.h"
+
+namespace fwtest {
+
+inline std::string sourceDir() { return FALLWISE_SOURCE_DIR; }
+inline std::string assetsDir() { return sourceDir() + "/assets"; }
+
+// Resets the engine, clock, input and log; points the asset folder at the real assets.
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::Engine::instance().reset();
+    fw::Time::reset();
+    fw::Input::reset();
+    fw::Log::clearRecent();
+    fw::Resources::setRoot(assetsDir());
+  }
+  void TearDown() override {
+    fw::Engine::instance().reset();
+    fw::Time::reset();
+  }
+  // Runs n whole frames of the engine.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) fw::Engine::instance().runFrame();
+  }
+  fw::Scene& newScene(const std::string& name = "Test") {
+    fw::Engine::instance().setScene(std::make_unique<fw::Scene>(name));
+    return *fw::Engine::instance().scene();
+  }
+};
+
+// A temporary folder removed at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    char tmpl[] = "/tmp/fallwise-test-XXXXXX";
+    path_ = mkdtemp(tmpl);
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& rel) const { return path_ + "/" + rel; }
+  void write(const std::string& rel, const std::string& text) const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace fwtest
