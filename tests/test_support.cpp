@@ -1,6 +1,11 @@
 #include "test_support.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace fwtest {
 
@@ -8,6 +13,32 @@ void TempDir::write(const std::string& rel, const std::string& text) const {
   std::filesystem::path p = std::filesystem::path(path_) / rel;
   std::filesystem::create_directories(p.parent_path());
   std::ofstream(p) << text;
+}
+
+RunResult runGame(const std::vector<std::string>& args, int timeoutSeconds) {
+  std::string cmd = "timeout " + std::to_string(timeoutSeconds) + " '" FALLWISE_BINARY "'";
+  for (auto& a : args) {
+    std::string q;
+    for (char c : a) q += (c == '\'' ? std::string("'\\''") : std::string(1, c));
+    cmd += " '" + q + "'";
+  }
+  cmd += " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 }  // namespace fwtest

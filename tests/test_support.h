@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -59,5 +60,14 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Runs the real program with these arguments; answers its exit status and what it printed
+// (stdout and stderr together).
+struct RunResult {
+  int status = -1;
+  std::string output;
+};
+RunResult runGame(const std::vector<std::string>& args, int timeoutSeconds = 120);
+std::string readFile(const std::string& path);
 
 }  // namespace fwtest

@@ -1,0 +1,322 @@
+#pragma once
+// 2D rigid-body physics as components, on Box2D (no Box2D type appears here).
+//
+// Units are metres, degrees and degrees per second. A collider belongs to the rigid body on its
+// own object or, failing that, on its nearest ancestor; with none it is static and follows its
+// transform. Shapes are the collider's size times the object's world scale, rebuilt when that
+// scale changes; a negative scale mirrors them. Moving a transform from code teleports the
+// bodies at and below it before the next step (velocities kept); after the step, body poses are
+// written back to their transforms.
+//
+// Forces are added for one step (`addForce` in a frame tick acts on the next step); velocities
+// set by code replace the body's. Events are delivered after the step to every component of the
+// collider's object and of its body's object; handlers may destroy, create, move and re-joint
+// freely.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/math/vec.h"
+#include "platform/scene/component.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/scene.h"
+
+namespace fw {
+
+class Rigidbody;
+class Collider;
+class PhysicsWorld;
+
+enum class ForceMode { Force, Impulse };
+
+// Friction and bounciness; a collider with none uses the engine's defaults (0.4, 0).
+struct PhysicsMaterial {
+  float friction = 0.4f;
+  float bounciness = 0.0f;
+};
+
+struct ContactPoint {
+  Vec2 point;
+  Vec2 normal;  // from the other collider toward this one's
+  Collider* collider = nullptr;       // ours
+  Collider* otherCollider = nullptr;  // theirs
+};
+
+// What a contact event tells each side.
+struct Collision {
+  Collider* collider = nullptr;       // the other collider
+  Collider* otherCollider = nullptr;  // this side's collider
+  Rigidbody* rigidbody = nullptr;     // the other body, if any
+  GameObject* gameObject = nullptr;   // the object owning the other body, else the other collider's
+  std::vector<ContactPoint> contacts;
+  Vec2 relativeVelocity;              // other minus ours, at the first contact point
+};
+
+class Rigidbody : public Component {
+  FW_COMPONENT(Rigidbody)
+ public:
+  Rigidbody();
+  ~Rigidbody() override;
+
+  // Settings (scene files).
+  float mass = 1;            // kg; shapes' densities are scaled to give this mass
+  float gravityScale = 1;
+  float linearDamping = 0;   // "drag"
+  float angularDamping = 0.05f;
+  bool isKinematic = false;
+  bool freezeRotation = false;
+  bool bullet = false;       // continuous collision for fast bodies
+
+  Vec2 velocity() const;
+  void setVelocity(Vec2 v);
+  float angularVelocity() const;  // degrees per second, counter-clockwise positive
+  void setAngularVelocity(float degPerSec);
+  void setMass(float m);
+  void setGravityScale(float g);
+  void setKinematic(bool k);
+  void setFreezeRotation(bool f);
+  void setDamping(float linear, float angular);
+
+  Vec2 position() const;  // world centre of the body's origin
+  float rotation() const;
+  Vec2 worldCenterOfMass() const;
+
+  void addForce(Vec2 force, ForceMode mode = ForceMode::Force);
+  void addRelativeForce(Vec2 localForce, ForceMode mode = ForceMode::Force);
+  void addForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode mode = ForceMode::Force);
+  void addTorque(float torque, ForceMode mode = ForceMode::Force);  // N·m, counter-clockwise
+  Vec2 velocityAtPoint(Vec2 worldPoint) const;
+
+  // Moves the body and its transform at once (teleport), keeping velocities.
+  void moveTo(Vec2 pos, float degrees);
+  void wakeUp();
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+class Collider : public Component {
+  FW_COMPONENT(Collider)
+ public:
+  Collider();
+  ~Collider() override;
+
+  bool isTrigger = false;
+  Vec2 offset{};
+  bool hasMaterial = false;  // when false, the engine's defaults
+  PhysicsMaterial material;
+  float density = 1;
+
+  void setTrigger(bool t);
+  void setOffset(Vec2 o);
+  void setMaterial(const PhysicsMaterial& m);
+  void clearMaterial();
+  // The body this collider belongs to (own object's, else the nearest ancestor's), or null.
+  Rigidbody* attachedRigidbody() const;
+  bool overlapPoint(Vec2 worldPoint) const;
+  // World-space bounds of the built shape (min, max).
+  std::pair<Vec2, Vec2> bounds() const;
+  // Rebuilds the shape after its size settings changed from code.
+  void rebuild();
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ protected:
+  std::unique_ptr<Impl> impl_;
+};
+
+class BoxCollider : public Collider {
+  FW_COMPONENT(BoxCollider)
+ public:
+  Vec2 size{1, 1};
+  void setSize(Vec2 s);
+};
+
+class CircleCollider : public Collider {
+  FW_COMPONENT(CircleCollider)
+ public:
+  float radius = 0.5f;
+  void setRadius(float r);
+};
+
+// Convex polygon (at most 8 points, counter-clockwise or clockwise).
+class PolygonCollider : public Collider {
+  FW_COMPONENT(PolygonCollider)
+ public:
+  std::vector<Vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  void setPoints(std::vector<Vec2> p);
+};
+
+struct JointLimits {
+  float min = 0;
+  float max = 0;
+};
+struct JointMotor {
+  float motorSpeed = 0;      // hinge: degrees per second; slider: metres per second
+  float maxMotorTorque = 0;  // hinge: N·m; slider: N
+};
+
+// Base of the joints. A joint ties the body on its own object to `connectedBody` (or to the
+// world when none). `anchor` is in the own body's local space; the connected anchor is computed
+// from the current poses when the joint is made (unless autoConfigureConnectedAnchor is false).
+class Joint : public Component {
+  FW_COMPONENT(Joint)
+ public:
+  Joint();
+  ~Joint() override;
+
+  Ref<Rigidbody> connectedBody;
+  Vec2 anchor{};
+  Vec2 connectedAnchor{};
+  bool autoConfigureConnectedAnchor = true;
+  bool enableCollision = false;
+  float breakForce = 0;  // newtons; 0 means unbreakable
+
+  void setConnectedBody(Rigidbody* b);
+  void setBreakForce(float f);
+  // Reaction force of the last step, newtons.
+  Vec2 reactionForce() const;
+  float reactionTorque() const;
+  bool isBroken() const;
+  // Remakes the Box2D joint after settings changed from code.
+  void rebuild();
+
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ protected:
+  std::unique_ptr<Impl> impl_;
+};
+
+// Revolute joint. The joint angle is (connected − own) in degrees; a positive motor speed raises
+// it, turning the own body clockwise against the connected one.
+class HingeJoint : public Joint {
+  FW_COMPONENT(HingeJoint)
+ public:
+  bool useMotor = false;
+  JointMotor motor;
+  bool useLimits = false;
+  JointLimits limits;
+
+  float jointAngle() const;
+  float jointSpeed() const;  // degrees per second
+  void setMotor(const JointMotor& m);
+  void setUseMotor(bool u);
+  void setLimits(const JointLimits& l);
+  void setUseLimits(bool u);
+};
+
+// Prismatic joint along `angle` (degrees, in the own body's space).
+class SliderJoint : public Joint {
+  FW_COMPONENT(SliderJoint)
+ public:
+  float angle = 0;
+  bool useLimits = false;
+  JointLimits limits;  // metres
+  bool useMotor = false;
+  JointMotor motor;
+
+  float jointTranslation() const;
+  void setLimits(const JointLimits& l);
+};
+
+// Welds the two bodies in their current relative pose.
+class FixedJoint : public Joint {
+  FW_COMPONENT(FixedJoint)
+ public:
+  float frequency = 0;  // 0: rigid
+  float dampingRatio = 0;
+};
+
+// Keeps the anchors at `distance` (rope when maxDistanceOnly).
+class DistanceJoint : public Joint {
+  FW_COMPONENT(DistanceJoint)
+ public:
+  float distance = 1;
+  bool autoConfigureDistance = true;
+  bool maxDistanceOnly = false;
+};
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vec2 point;
+  Vec2 normal;
+  float distance = 0;
+  explicit operator bool() const { return collider != nullptr; }
+};
+
+// The physics of one scene (Scene::service<PhysicsWorld>()).
+class PhysicsWorld : public SceneService {
+ public:
+  explicit PhysicsWorld(Scene& scene);
+  ~PhysicsWorld() override;
+
+  static PhysicsWorld* of(Scene* s);  // null when the scene has none yet
+  static PhysicsWorld& current();     // the running scene's (created on demand)
+
+  Vec2 gravity() const;
+  void setGravity(Vec2 g);
+
+  // layerMask: bit per layer (all by default). Triggers are skipped unless hitTriggers.
+  RaycastHit raycast(Vec2 origin, Vec2 direction, float distance = 1e6f, uint32_t layerMask = ~0u,
+                     bool hitTriggers = false);
+  std::vector<RaycastHit> raycastAll(Vec2 origin, Vec2 direction, float distance = 1e6f,
+                                     uint32_t layerMask = ~0u, bool hitTriggers = false);
+  std::vector<Collider*> overlapCircle(Vec2 centre, float radius, uint32_t layerMask = ~0u);
+
+  // One 1/60 s step: push moved transforms, step, deliver events, write poses back.
+  void step(float dt);
+  uint64_t stepCount() const;
+
+  // Debug drawing: every built shape in world space.
+  struct DebugShape {
+    enum Kind { Polygon, Circle } kind;
+    std::vector<Vec2> points;  // polygon corners
+    Vec2 centre;
+    float radius = 0;
+    bool trigger = false;
+    bool dynamic = false;
+    bool awake = false;
+  };
+  void forEachShape(const std::function<void(const DebugShape&)>& fn) const;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The layer collision matrix, one table for the whole game.
+class CollisionMatrix {
+ public:
+  static void setCollide(int layerA, int layerB, bool collide);
+  static bool collides(int layerA, int layerB);
+  static void reset();
+};
+
+// Engine hook: steps the running scene's physics once per frame at time scale > 0.
+void physicsFrame(Scene* scene);
+
+}  // namespace fw
+
+FW_ENUM(fw::ForceMode, Force, Impulse)
