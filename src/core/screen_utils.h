@@ -1,0 +1,45 @@
+#pragma once
+// Screen fitting for 4:3, 16:9 and 16:10 windows, device-class answers, a segment test, and the
+// auto-scroll camera.
+#include "platform/scene/type_info.h"
+
+namespace fallwise {
+
+class LevelManager;
+class PhysicsController;
+
+class Utils {
+ public:
+  enum class Aspect { A4x3 = 0, A16x9 = 1, A16x10 = 2 };
+  static Aspect aspectOf(float width, float height);
+  static Aspect currentAspect();
+  static float viewFactor(Aspect a);
+
+  // Widens every enabled camera of the running scene for the narrower screens. Multiplies, so
+  // once per scene (call it again after restoreCamerasSize when the window's shape changes).
+  static void fixCamerasSize();
+  static bool is4x3();
+  static bool isDeviceStrong() { return false; }
+  static bool isDeviceVeryWeak() { return true; }
+  static bool doesLinesCross(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c, fw::Vec2 d);
+};
+
+class MovingCamera : public fw::Component {
+  FW_COMPONENT(MovingCamera)
+ public:
+  static inline MovingCamera* instance = nullptr;
+
+  float speed = 1;
+  float maxShift = 0;
+  fw::Ref<fw::GameObject> outline;
+  fw::Ref<fw::GameObject> bg;
+  LevelManager* man = nullptr;
+  PhysicsController* phys = nullptr;
+
+  void awake() override;
+  void update() override;
+  void onDestroy() override;
+  void shiftAll(fw::Vec3 tarPos);
+};
+
+}  // namespace fallwise
