@@ -1,0 +1,67 @@
+#pragma once
+// Reports progress to the statistics web service (plain GET requests whose query carries
+// everything) and to the social analytics SDK. Fire and forget: a request's end is only
+// written to the developer log, and an optional callback runs once it has ended either way.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/scene/type_info.h"
+#include "platform/time/task.h"
+
+namespace fw {
+class HttpRequest;
+}
+
+namespace fallwise {
+
+class Stat : public fw::Component {
+  FW_COMPONENT(Stat)
+ public:
+  enum class Stage : int {
+    game_start = 0,
+    play_pressed = 1,
+    level_opened = 2,
+    tutor_touched = 3,
+    swiped_right = 4,
+    swiped_up = 5,
+    level_complete = 6,
+  };
+  using Callback = std::function<void()>;
+
+  static constexpr const char* network = "andr_en";
+  static constexpr const char* version = "0.0.1";
+  // Base addresses, each ending with "/": settings "statsUrl" and "statsTestUrl" of
+  // data/settings.json.
+  static std::string releaseURL();
+  static std::string debugURL();
+  // The address in use: --stats-url when given, else the test address in a development build,
+  // else the release address.
+  static std::string baseURL();
+
+  // Whole seconds since 1970-01-01 00:00 UTC.
+  static int currentTime();
+  // "game_start" ... "level_{param+1}_complete"; empty for any other value.
+  static std::string stageName(Stage stg, int param = 0);
+
+  void visit();
+  void finish(int level);
+  void fail(int level);
+  void achieved(int level);
+  void stage(Stage stg, int param = 0, Callback callback = {});
+  // Waits until the request has ended, logs "WWW Ok!: label" or "WWW Error: label", then runs
+  // the callback. Started on this component, so it ends with the component's scene.
+  fw::Task waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::string label,
+                          Callback callback = {});
+
+  // Forgets the cached settings (tests change them).
+  static void resetForTests();
+
+ private:
+  void send(const std::string& url, const std::string& label, Callback callback = {});
+};
+
+}  // namespace fallwise
+
+FW_ENUM(fallwise::Stat::Stage, game_start, play_pressed, level_opened, tutor_touched, swiped_right,
+        swiped_up, level_complete)
