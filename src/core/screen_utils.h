@@ -33,13 +33,16 @@ class MovingCamera : public fw::Component {
   float maxShift = 0;
   fw::Ref<fw::GameObject> outline;
   fw::Ref<fw::GameObject> bg;
-  LevelManager* man = nullptr;
-  PhysicsController* phys = nullptr;
+  fw::Ref<LevelManager> man;        // taken in a start-of-level callback
+  fw::Ref<PhysicsController> phys;
 
   void awake() override;
   void update() override;
   void onDestroy() override;
   void shiftAll(fw::Vec3 tarPos);
+
+ private:
+  fw::Task takeLevelManager();
 };
 
 }  // namespace fallwise

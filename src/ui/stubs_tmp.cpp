@@ -1,5 +1,4 @@
 // Placeholder bodies while the menus are being written.
-#include "core/screen_utils.h"
 #include "ui/change_pers_menu.h"
 #include "ui/level_ui.h"
 #include "ui/load_scene.h"
@@ -54,18 +53,6 @@ void YesNoWindow::close() {}
 void OpenPersMessage::awake() {}
 void OpenPersMessage::tutorClick() {}
 
-Utils::Aspect Utils::aspectOf(float, float) { return Aspect::A16x9; }
-Utils::Aspect Utils::currentAspect() { return Aspect::A16x9; }
-float Utils::viewFactor(Aspect) { return 1; }
-void Utils::fixCamerasSize() {}
-bool Utils::is4x3() { return false; }
-bool Utils::doesLinesCross(fw::Vec2, fw::Vec2, fw::Vec2, fw::Vec2) { return false; }
-void MovingCamera::awake() { instance = this; }
-void MovingCamera::update() {}
-void MovingCamera::onDestroy() {
-  if (instance == this) instance = nullptr;
-}
-void MovingCamera::shiftAll(fw::Vec3) {}
 
 FW_REGISTER(LoadScene, fw::Component) {}
 FW_REGISTER(TransitionGetter, fw::Component) { t.message("diskMoved", &TransitionGetter::diskMoved); t.message("logoMoved", &TransitionGetter::logoMoved); }
@@ -75,6 +62,5 @@ FW_REGISTER(LevelUI, fw::Component) {}
 FW_REGISTER(StartStopAnim, fw::Component) {}
 FW_REGISTER(YesNoWindow, fw::Component) {}
 FW_REGISTER(OpenPersMessage, fw::Component) {}
-FW_REGISTER(MovingCamera, fw::Component) {}
 
 }  // namespace fallwise

@@ -1,0 +1,54 @@
+#pragma once
+// Small scenery: the gradient backdrop of the menus, the space backdrop's planet pick, a spinner,
+// a layout aid, and two markers.
+#include "platform/scene/type_info.h"
+
+namespace fallwise {
+
+// Hides its children until a menu's backdrop panel asks for it (show()).
+class GradBack : public fw::Component {
+  FW_COMPONENT(GradBack)
+ public:
+  static inline GradBack* instance = nullptr;
+  void awake() override;
+  void onDestroy() override;
+  void show();
+};
+
+// Shows planet variant `earthNear` under its child "Earth", then removes itself.
+class SpaceBg : public fw::Component {
+  FW_COMPONENT(SpaceBg)
+ public:
+  int earthNear = 0;
+  void awake() override;
+};
+
+// Spins its object by 2 degrees per rendered frame.
+class rotate : public fw::Component {
+  FW_COMPONENT(rotate)
+ public:
+  fw::Vec3 euler;
+  void awake() override;
+
+ private:
+  fw::Task spin();
+};
+
+// Used only while a level is laid out; gone in the running game.
+class ConstructAllig : public fw::Component {
+  FW_COMPONENT(ConstructAllig)
+ public:
+  float alligX = 0.5f, alligY = 0.5f;
+  void awake() override;
+};
+
+// A dead zone treats an object carrying it like the hero.
+class TargetObject : public fw::Component {
+  FW_COMPONENT(TargetObject)
+};
+
+class MainBall : public fw::Component {
+  FW_COMPONENT(MainBall)
+};
+
+}  // namespace fallwise
