@@ -1,0 +1,102 @@
+#include "objects/exit.h"
+
+#include "core/level_manager.h"
+#include "objects/hero_link.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/type_info.h"
+#include "platform/time/time.h"
+
+namespace fallwise {
+
+FW_REGISTER(Exit, fw::Component) {
+  t.field("leftDoor", &Exit::leftDoor);
+  t.field("rightDoor", &Exit::rightDoor);
+  t.field("closeL", &Exit::closeL);
+  t.field("closeR", &Exit::closeR);
+  t.field("openL", &Exit::openL);
+  t.field("openR", &Exit::openR);
+  t.field("yL", &Exit::yL);
+  t.field("yR", &Exit::yR);
+  t.field("zL", &Exit::zL);
+  t.field("zR", &Exit::zR);
+  t.field("opened", &Exit::opened);
+  t.message("open", &Exit::open);
+  t.message("close", &Exit::close);
+}
+
+void Exit::awake() {
+  if (leftDoor) {
+    auto p = leftDoor->transform().localPosition();
+    yL = p.y;
+    zL = p.z;
+    closeL = p.x;
+  }
+  if (rightDoor) {
+    auto p = rightDoor->transform().localPosition();
+    yR = p.y;
+    zR = p.z;
+    closeR = p.x;
+  }
+  placeLeaves(closeL, closeR);
+  LevelManager::AddOnInit(waitForHero());
+}
+
+fw::Task Exit::waitForHero() {
+  if (!LevelManager::instance) co_return;
+  LevelManager::instance->target = &gameObject();
+  while (LevelManager::instance && !LevelManager::instance->player) co_await fw::wait(0.1);
+  if (LevelManager::instance) doll = LevelManager::instance->playerDoll;
+}
+
+void Exit::update() {
+  const fw::GameObject* root = heroRoot(doll.get());
+  if (!root) return;
+  fw::Vec3 d = root->transform().position() - transform().position();
+  if (d.x * d.x + d.y * d.y + d.z * d.z < OPEN_DIST_SQR) open();
+  else close();
+}
+
+void Exit::open() {
+  if (opened) return;
+  opened = true;
+  doorProcActive.stop();
+  doorProcActive = startTask(doorProc(true));
+}
+
+void Exit::close() {
+  if (!opened) return;
+  opened = false;
+  doorProcActive.stop();
+  doorProcActive = startTask(doorProc(false));
+}
+
+fw::Task Exit::doorProc(bool toOpen) {
+  float startL = leftDoor ? leftDoor->transform().localPosition().x : closeL;
+  float startR = rightDoor ? rightDoor->transform().localPosition().x : closeR;
+  float targetL = toOpen ? openL : closeL;
+  float targetR = toOpen ? openR : closeR;
+  float p = 0;
+  while (true) {
+    p += fw::Time::deltaTime() * DOOR_SPEED;
+    if (p > 1) break;
+    placeLeaves(startL + (targetL - startL) * p, startR + (targetR - startR) * p);
+    co_await fw::nextFrame();
+  }
+  placeLeaves(targetL, targetR);
+}
+
+void Exit::placeLeaves(float xL, float xR) {
+  if (leftDoor) leftDoor->transform().setLocalPosition({xL, yL, zL});
+  if (rightDoor) rightDoor->transform().setLocalPosition({xR, yR, zR});
+}
+
+void Exit::onTriggerEnter(fw::Collider& other) { checkGoal(other); }
+void Exit::onTriggerStay(fw::Collider& other) { checkGoal(other); }
+
+void Exit::checkGoal(fw::Collider& other) {
+  if (!doll || !LevelManager::instance) return;
+  const fw::GameObject* torso = heroTorso(doll.get());
+  if (torso && &other.gameObject() == torso) LevelManager::instance->ballInTarget();
+}
+
+}  // namespace fallwise
