@@ -2,7 +2,7 @@
 
 #include "core/level_manager.h"
 #include "core/physics_controller.h"
-#include "objects/hero_link.h"
+#include "hero/player_doll.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/scene.h"
@@ -12,9 +12,10 @@ namespace fallwise {
 
 namespace {
 
-// The level's hero as far as hazards care: null before it is placed or once it is gone.
-const PlayerDoll* liveHero() {
-  return LevelManager::instance ? LevelManager::instance->playerDoll.get() : nullptr;
+// The level's live hero owns go (its root or a body part).
+bool heroPart(const fw::GameObject* go) {
+  auto* lm = LevelManager::instance;
+  return go && lm && lm->playerDoll && lm->playerDoll->isComponent(go);
 }
 
 // The marker of objects that fail the level in dead space like the hero (a scenery component
@@ -41,7 +42,7 @@ void DeadSpace::onTriggerEnter(fw::Collider& other) {
   // hero's debris is swept like any other object.
   if (!manager || !manager->playerDoll.getUnchecked()) return;
   fw::GameObject& go = other.gameObject();
-  if (heroOwns(manager->playerDoll.get(), &go) || hasTargetMarker(go)) {
+  if (heroPart(&go) || hasTargetMarker(go)) {
     manager->ballDamage();
     return;
   }
@@ -67,7 +68,7 @@ void DamageZone::setZoneInactive() {
 
 void DamageZone::onTriggerEnter(fw::Collider& other) {
   fw::GameObject& go = other.gameObject();
-  if (heroOwns(liveHero(), &go)) {
+  if (heroPart(&go)) {
     // A hero part is never swallowed, even by a zone that is off.
     if (active) LevelManager::instance->ballDamage();
     return;
@@ -79,9 +80,8 @@ FW_REGISTER(TouchFailObject, fw::Component) {}
 
 void TouchFailObject::onCollisionEnter(const fw::Collision& c) {
   if (!LevelManager::instance) return;
-  const PlayerDoll* hero = liveHero();
-  bool touched = heroOwns(hero, c.gameObject) ||
-                 (c.collider && heroOwns(hero, &c.collider->gameObject()));
+  bool touched = heroPart(c.gameObject) ||
+                 (c.collider && heroPart(&c.collider->gameObject()));
   if (touched) LevelManager::instance->ballDamage();
 }
 

@@ -1,7 +1,7 @@
 #include "objects/exit.h"
 
 #include "core/level_manager.h"
-#include "objects/hero_link.h"
+#include "hero/player_doll.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/type_info.h"
 #include "platform/time/time.h"
@@ -19,6 +19,7 @@ FW_REGISTER(Exit, fw::Component) {
   t.field("yR", &Exit::yR);
   t.field("zL", &Exit::zL);
   t.field("zR", &Exit::zR);
+  t.field("doll", &Exit::doll);
   t.field("opened", &Exit::opened);
   t.message("open", &Exit::open);
   t.message("close", &Exit::close);
@@ -49,9 +50,8 @@ fw::Task Exit::waitForHero() {
 }
 
 void Exit::update() {
-  const fw::GameObject* root = heroRoot(doll.get());
-  if (!root) return;
-  fw::Vec3 d = root->transform().position() - transform().position();
+  if (!doll) return;
+  fw::Vec3 d = doll->transform().position() - transform().position();
   if (d.x * d.x + d.y * d.y + d.z * d.z < OPEN_DIST_SQR) open();
   else close();
 }
@@ -95,8 +95,7 @@ void Exit::onTriggerStay(fw::Collider& other) { checkGoal(other); }
 
 void Exit::checkGoal(fw::Collider& other) {
   if (!doll || !LevelManager::instance) return;
-  const fw::GameObject* torso = heroTorso(doll.get());
-  if (torso && &other.gameObject() == torso) LevelManager::instance->ballInTarget();
+  if (doll->body && &other.gameObject() == doll->body.get()) LevelManager::instance->ballInTarget();
 }
 
 }  // namespace fallwise
