@@ -1,6 +1,9 @@
 #include "tutorial/tutorial.h"
 
+#include "analytics/stat.h"
 #include "core/level_manager.h"
+#include "progress/local_settings.h"
+#include "platform/time/time.h"
 #include "platform/scene/scene.h"
 
 FW_DEFINE_RECORD(fallwise::Tutorial::Preset, TutorialPreset) {
@@ -30,7 +33,31 @@ int Tutorial::bodyFontSize(int length, int templateSize) {
   return templateSize;
 }
 
-fw::Task Tutorial::runSequence(LevelManager*) { co_return; }
+fw::Task Tutorial::runSequence(LevelManager* lm) {
+  if (!lm) co_return;
+  if (lm->failMenu && lm->failMenu->activeInHierarchy()) co_return;
+  fw::Time::setTimeScale(0);
+  const std::vector<Preset> presets = lm->tutors;
+  for (const Preset& p : presets) {
+    if (!lm->tutorPref) break;
+    fw::GameObject* window = lm->scene().instantiate(lm->tutorPref, fw::Vec3(0, 1, -1), 0);
+    if (!window) break;
+    if (auto* t = window->getComponentInChildren<Tutorial>(true)) t->preset = p;
+    fw::Vec3 base{1, 1, 1};
+    if (fw::Transform* first = lm->transform().child(0)) base = first->localScale();
+    window->transform().setLocalScale(base * 0.02f);
+    lm->activeTutor = window;
+    fw::Ref<fw::GameObject> shown(window);
+    while (shown) co_await fw::nextFrame();
+  }
+  if (LocalSettings::lastStage <= 2) {
+    Stat* stat = lm->getComponent<Stat>();
+    if (!stat) stat = lm->gameObject().addComponent<Stat>();
+    stat->stage(Stat::Stage::tutor_touched, 0);
+  }
+  fw::Time::setTimeScale(1);
+  lm->activeTutor.reset();
+}
 
 void Tutorial::click() { fw::destroy(&gameObject()); }
 void Tutorial::start() { apply(); }
