@@ -127,7 +127,7 @@ std::optional<ComicsSchedule> readComicsSchedule(std::string_view text, std::str
     bool before = item.contains("before");
     const std::string* level = textField(item, before ? "before" : "after");
     if (!name || name->empty() || !level || level->empty()) {
-      fw::Log::format("{0}: item {1} needs a \"name\" and a \"{2}\" text, skipped", source, i,
+      fw::Log::format("{0}: item {1} needs text fields \"name\" and \"{2}\", skipped", source, i,
                       before ? "before" : "after");
       continue;
     }
