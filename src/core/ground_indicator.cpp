@@ -2,10 +2,27 @@
 
 namespace fallwise {
 
-void GroundIndicator::change(LevelManager::Direction) {}
-void GroundIndicator::stop() {}
-void GroundIndicator::awake() {}
-fw::Task GroundIndicator::attach() { co_return; }
+void GroundIndicator::awake() {
+  change(LevelManager::Direction::Zero);
+  LevelManager::AddOnInit(attach());
+}
+
+fw::Task GroundIndicator::attach() {
+  while (!LevelManager::instance) co_await fw::nextFrame();
+  LevelManager* lm = LevelManager::instance;
+  lm->groundIndicator.reset(this);
+  change(lm->gravityDirection == LevelManager::Direction::Zero ? LevelManager::Direction::Down : lm->gravityDirection);
+}
+
+void GroundIndicator::change(LevelManager::Direction dir) {
+  const fw::Ref<fw::GameObject>* markers[] = {&top, &bottom, &left, &right};
+  for (int i = 0; i < 4; ++i)
+    if (fw::GameObject* m = markers[i]->get()) m->setActive(int(dir) == i);
+}
+
+void GroundIndicator::stop() {
+  // Freezing the figures waits for the skeletal animation runtime.
+}
 
 }  // namespace fallwise
 

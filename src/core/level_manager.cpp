@@ -1,10 +1,57 @@
 #include "core/level_manager.h"
 
+#include <cmath>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "analytics/stat.h"
+#include "comics/comics_scheduler.h"
+#include "core/core_seams.h"
 #include "core/ground_indicator.h"
 #include "core/level_sounds.h"
 #include "core/physics_controller.h"
+#include "core/screen_utils.h"
+#include "hero/player_doll.h"
+#include "hero/player_events.h"
+#include "platform/engine/engine.h"
+#include "platform/log/log.h"
+#include "platform/time/random.h"
+#include "platform/time/time.h"
+#include "progress/local_settings.h"
+#include "ui/change_pers_menu.h"
+#include "ui/level_ui.h"
+#include "ui/load_scene.h"
+#include "ui/start_stop_anim.h"
+#include "ui/win_menu.h"
 
 namespace fallwise {
+
+namespace {
+
+constexpr float kCaptainRadius = 3.1f;
+constexpr int kLastLevelIndex = 16;  // the level after this one is "ComingSoon"
+
+void show(fw::GameObject* canvas, bool on) {
+  if (canvas) canvas->setActive(on);
+}
+
+template <class T>
+T* onCanvas(fw::GameObject* canvas) {
+  return canvas ? canvas->getComponentInChildren<T>(true) : nullptr;
+}
+
+// The catalogue's "LevelsProduction" entries; empty when the text is missing or malformed.
+std::vector<std::string> catalogueEntries(const std::string& text) {
+  std::vector<std::string> out;
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return out;
+  auto it = j.find("LevelsProduction");
+  if (it == j.end() || !it->is_array()) return out;
+  for (auto& e : *it) out.push_back(e.is_string() ? e.get<std::string>() : std::string());
+  return out;
+}
+
+}  // namespace
 
 void LevelManager::AddOnInit(fw::Task callback) {
   if (!instance) {
@@ -20,33 +67,328 @@ void LevelManager::resetForTests() {
 }
 
 PhysicsController* LevelManager::physics() const { return phys.get(); }
+LevelSounds* LevelManager::sounds() const { return getComponent<LevelSounds>(); }
 
-void LevelManager::awake() {}
-void LevelManager::update() {}
+void LevelManager::awake() {
+  try {
+    startUp();
+  } catch (const std::exception&) {
+    // A broken setting stops start-up here; the level keeps what was done.
+  }
+}
+
+void LevelManager::startUp() {
+  lookupLevel();
+  Stat* stat = gameObject().addComponent<Stat>();
+  instance = this;
+
+  if (fw::GameObject* cam = seam::mainCamera(scene())) cameraPos = cam->transform().position();
+  if (movableBg) movableBgSp = movableBg->transform().position();
+  Utils::fixCamerasSize();
+
+  phys.reset(getComponent<PhysicsController>());
+  if (phys) phys->ensureSetUp();
+
+  std::vector<fw::Task> queued = std::move(onInitCallbacks);
+  onInitCallbacks.clear();
+  for (auto& t : queued) startTask(std::move(t));
+
+  fw::Time::setTimeScale(1);
+
+  int unlocked = 0;
+  for (int pt = 0; pt < 4; ++pt)
+    if (LocalSettings::isPersAllow(LocalSettings::PlayerType(pt))) ++unlocked;
+  if (!LocalSettings::restartedLevel && unlocked >= 2 && failMenu) {
+    LocalSettings::restartedLevel = true;
+    startTask(stopPhysicsForMenu());
+    show(persAndShine, true);
+    show(failMenu, true);
+    if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->startOkText = "play";
+    show(levelUI, false);
+    if (auto* s = sounds()) s->pauseMusic();
+  }
+
+  changeGravity(startGravityDirection);
+
+  if (!LocalSettings::visited) {
+    LocalSettings::visited = true;
+    if (stat) stat->visit();
+  }
+  useSuccMenu = true;
+  if (Utils::is4x3() && pauseBtn) {
+    fw::Vec3 p = pauseBtn->transform().localPosition();
+    pauseBtn->transform().setLocalPosition({p.x, p.y + 100, p.z});
+  }
+}
+
+void LevelManager::lookupLevel() {
+  const std::string& name = scene().name();
+  fw::Log::line("this name: " + name);
+  std::vector<std::string> entries = catalogueEntries(levelMap.text);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if ("LevelsProduction/" + entries[i] == name || entries[i] == name) {
+      selfZone = 0;
+      selfLevel = int(i);
+      nextWasClosed = !LocalSettings::allowLevel(0, int(i) + 1);
+      fw::Log::format("NEXT WAF CLOSED: {0}", nextWasClosed);
+      return;
+    }
+  }
+  fw::Log::line("NOT FOUND");
+}
+
+fw::Task LevelManager::stopPhysicsForMenu() {
+  co_await fw::wait(0.1);
+  if (phys) phys->stopFull();
+}
+
 void LevelManager::onDestroy() {
   if (instance == this) instance = nullptr;
+  // The chain pool (Chain::clearFreeChains) is cleared here once chains exist.
 }
-void LevelManager::initPlayer(fw::GameObject*) {}
-void LevelManager::changeGravity(Direction) {}
-void LevelManager::setGravity(fw::Vec2) {}
-void LevelManager::shakeAll(float) {}
-void LevelManager::ballInTarget() {}
-void LevelManager::ballDamage() {}
-void LevelManager::pause() {}
-void LevelManager::reloadClick() {}
-void LevelManager::reloadFullClick() {}
-void LevelManager::nextLevelClick() {}
-void LevelManager::toMenu() {}
-void LevelManager::showChangePersMenu() {}
-void LevelManager::dataDiskFound(DataDisk*) {}
-void LevelManager::showMessage(const std::string&) {}
-void LevelManager::startUp() {}
-void LevelManager::lookupLevel() {}
-fw::Task LevelManager::shake(float) { co_return; }
-fw::Task LevelManager::stopPhysicsForMenu() { co_return; }
-fw::Task LevelManager::winAfterDelay() { co_return; }
-fw::Task LevelManager::failMenuAfterDelay() { co_return; }
-LevelSounds* LevelManager::sounds() const { return getComponent<LevelSounds>(); }
+
+void LevelManager::initPlayer(fw::GameObject* o) {
+  if (!o) return;
+  if (!secondInitCall) {
+    int index = int(LocalSettings::playerType);
+    if (index >= 0 && index < int(playerPrefs.size()) && playerPrefs[size_t(index)]) {
+      // Set first: the clone's own callback calls back in while it is being made.
+      secondInitCall = true;
+      fw::Vec3 pos = o->transform().position();
+      float rot = o->transform().rotation();
+      scene().instantiate(playerPrefs[size_t(index)], pos, rot, nullptr);
+      scene().destroy(o);
+      return;
+    }
+    // No template for this character: the placeholder itself plays.
+    fw::Log::format("NO HERO TEMPLATE {0}", index);
+    secondInitCall = true;
+  }
+
+  player.reset(o);
+  playerDoll.reset(o->getComponent<PlayerDoll>());
+  playerEvents.reset(playerDoll && playerDoll->eventManager ? playerDoll->eventManager.get()
+                                                             : o->getComponent<PlayerEvents>());
+  fw::GameObject* body = playerDoll && playerDoll->body ? playerDoll->body.get() : o;
+  std::string persName = playerDoll ? playerDoll->persName : std::string();
+  if (!body->getComponent<GraviObject>()) body->addComponent<GraviObject>();
+  if (phys && phys->useGraviPersRadius) phys->gravicapa.reset(body);
+
+  if (!tutors.empty() && !LocalSettings::levelSave) startTask(Tutorial::runSequence(this));
+
+  if (persName == "captain" && phys) {
+    phys->activateGRadius(body, kCaptainRadius);
+    if (gRadiusIndicator) {
+      fw::GameObject* marker = scene().instantiate(gRadiusIndicator, fw::Vec3{}, 0, nullptr);
+      marker->transform().setParent(&o->transform(), true);
+      marker->transform().setLocalPosition({0, 0, 0});
+      float sx = o->transform().localScale().x;
+      if (sx != 0) {
+        fw::Vec3 s = marker->transform().localScale();
+        marker->transform().setLocalScale(s * (1.0f / sx));
+      }
+    }
+  }
+
+  gravityDirection = Direction::Zero;
+  changeGravity(startGravityDirection);
+
+  if (LocalSettings::lastStage <= 1)
+    if (auto* stat = getComponent<Stat>()) stat->stage(Stat::Stage::level_opened, 0);
+  if (auto* s = sounds()) s->gameMusic();
+}
+
+void LevelManager::changeGravity(Direction direct) {
+  if (expectDirection != Direction::Zero && expectDirection != direct) return;
+  if (!phys || !phys->isActive()) return;
+  if (activeTutor) return;
+  if (direct == gravityDirection) return;
+
+  fw::Log::format("CALL CHANGE {0}", fw::enumName(direct));
+  gravityDirection = direct;
+  if (auto* stat = getComponent<Stat>()) {
+    if (direct == Direction::Up && LocalSettings::lastStage == 4) stat->stage(Stat::Stage::swiped_up, 0);
+    if (direct == Direction::Right && LocalSettings::lastStage == 3) stat->stage(Stat::Stage::swiped_right, 0);
+  }
+  switch (direct) {
+    case Direction::Up: phys->changeGravity(0, -1); break;
+    case Direction::Down: phys->changeGravity(0, 1); break;
+    case Direction::Left: phys->changeGravity(-1, 0); break;
+    case Direction::Right: phys->changeGravity(1, 0); break;
+    case Direction::Zero: phys->changeGravity(0, 0); break;
+  }
+  if (groundIndicator) groundIndicator->change(direct);
+}
+
+void LevelManager::setGravity(fw::Vec2 direction) {
+  if (phys) phys->setGravityWay(direction);
+}
+
+void LevelManager::update() {
+  if (!movableBg || !phys) return;
+  fw::Vec2 g = phys->currentG().normalized();
+  fw::Vec2 move = g * (maxBgShift.length() * fw::Time::deltaTime());
+  fw::Transform& t = movableBg->transform();
+  fw::Vec3 p = t.position() + fw::Vec3(move, 0);
+  auto clampAxis = [](float& v, float start, float limit, float moved) {
+    if (std::fabs(v - start) > limit) v = start + (moved >= 0 ? limit : -limit);
+  };
+  clampAxis(p.x, movableBgSp.x, maxBgShift.x, move.x);
+  clampAxis(p.y, movableBgSp.y, maxBgShift.y, move.y);
+  t.setPosition(p);
+}
+
+void LevelManager::shakeAll(float force) {
+  if (force < minimumShake || ballDamaged) return;
+  maximumMagnitude = force;
+  shaker.stop();
+  shaker = startTask(shake(float(fw::Time::time())));
+}
+
+fw::Task LevelManager::shake(float startTime) {
+  fw::Ref<fw::GameObject> cam(seam::mainCamera(scene()));
+  for (;;) {
+    float progress = 1 - float(fw::Time::time() - startTime) / shakeTime;
+    if (progress <= 0 || ballDamaged || winCalled) {
+      if (cam) cam->transform().setPosition(cameraPos);
+      co_return;
+    }
+    float m = progress * maximumMagnitude;
+    float x = fw::Random::range(-m, m);
+    float y = fw::Random::range(-m, m);
+    if (cam) cam->transform().setPosition(cameraPos + fw::Vec3(x, y, 0));
+    co_await fw::nextFrame();
+  }
+}
+
+// ---- outcome and navigation ----------------------------------------------------------------
+
+void LevelManager::ballInTarget() {
+  if (finishCalled) return;
+  finishCalled = true;
+  if (playerEvents) playerEvents->playExitAnim();
+  if (auto* stat = getComponent<Stat>()) {
+    stat->finish(selfLevel);
+    if (nextWasClosed) stat->achieved(selfLevel);
+    stat->stage(Stat::Stage::level_complete, selfLevel);
+  }
+  if (auto* s = sounds()) s->pauseMusic();
+  startTask(winAfterDelay());
+}
+
+fw::Task LevelManager::winAfterDelay() {
+  co_await fw::wait(1.0);
+  if (phys) {
+    phys->stopAll();
+    phys->stopFull();
+  }
+  LocalSettings::levelSave.reset();
+  LocalSettings::setAllowLevel(selfZone, selfLevel + 1, true);
+  LocalSettings::restartedLevel = false;
+  LocalSettings::save();
+  if (useSuccMenu) {
+    if (groundIndicator) groundIndicator->stop();
+    // The smoke manager on this object is told to stop here once smoke exists.
+    for (auto& a : startStop)
+      if (a) a->stop();
+    show(levelUI, false);
+    show(succMenu, true);
+    if (auto* menu = onCanvas<WinMenu>(succMenu)) {
+      menu->selfLevelIndex = selfLevel;
+      menu->nextWasClosed = nextWasClosed;
+      menu->run();
+    }
+  } else {
+    nextLevelClick();
+  }
+  winCalled = true;
+}
+
+void LevelManager::ballDamage() {
+  if (LocalSettings::immortalCheat || failCalled) return;
+  failCalled = true;
+  ballDamaged = true;
+  if (playerEvents) playerEvents->bang();
+  if (auto* stat = getComponent<Stat>()) stat->fail(selfLevel);
+  startTask(failMenuAfterDelay());
+}
+
+fw::Task LevelManager::failMenuAfterDelay() {
+  co_await fw::wait(0.75);
+  show(failMenu, true);
+  if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->updBtns();
+  show(persAndShine, true);
+  show(levelUI, false);
+}
+
+void LevelManager::pause() {
+  if (ballDamaged || winCalled) return;
+  if (!pauseFlag) {
+    show(pauseMenu, true);
+    show(levelUI, false);
+    fw::Time::setTimeScale(0);
+    pauseFlag = true;
+    if (auto* s = sounds()) s->pauseMusic();
+  } else {
+    show(pauseMenu, false);
+    show(levelUI, true);
+    fw::Time::setTimeScale(1);
+    pauseFlag = false;
+    if (auto* s = sounds()) s->gameMusic();
+  }
+}
+
+void LevelManager::reloadClick() {
+  LocalSettings::restartedLevel = true;
+  fw::SceneManager::loadScene(scene().name());
+}
+
+void LevelManager::reloadFullClick() {
+  LocalSettings::levelSave.reset();
+  reloadClick();
+}
+
+void LevelManager::toMenu() {
+  show(succMenu, false);
+  LocalSettings::levelSave.reset();
+  LocalSettings::restartedLevel = false;
+  LoadScene::load("LevelMenu");
+}
+
+void LevelManager::nextLevelClick() {
+  show(succMenu, false);
+  std::vector<std::string> entries = catalogueEntries(levelMap.text);
+  std::optional<std::string> comics = ComicsScheduler::showAfter(scene().name());
+  fw::Log::format("LEVEL: {0}", selfLevel);
+  std::string next = "ComingSoon";
+  // A catalogue too short to name a successor also ends at the coming-soon screen.
+  if (selfLevel < kLastLevelIndex && size_t(selfLevel) + 1 < entries.size() && !entries[size_t(selfLevel) + 1].empty())
+    next = "LevelsProduction/" + entries[size_t(selfLevel) + 1];
+  std::string toLoad = next;
+  if (comics) {
+    ComicsScheduler::loadAfterComics = next;
+    toLoad = "Comics/" + *comics;
+  }
+  LoadScene::load(toLoad);
+}
+
+void LevelManager::showChangePersMenu() {
+  show(pauseMenu, false);
+  show(failMenu, true);
+  if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->updBtns();
+  show(persAndShine, true);
+  show(levelUI, false);
+}
+
+void LevelManager::dataDiskFound(DataDisk*) {
+  fw::Log::line("found disk");
+  // The level's state saver (SaverBoss) answers "saveState" by name until its header lands.
+  if (gameObject().sendMessage("saveState") > 0) showMessage("levelSaved");
+}
+
+void LevelManager::showMessage(const std::string& key) {
+  if (auto* ui = onCanvas<LevelUI>(levelUI)) ui->showMessage(key);
+}
 
 }  // namespace fallwise
 
@@ -60,6 +402,7 @@ FW_REGISTER(LevelManager, fw::Component) {
   t.field("persAndShine", &LevelManager::persAndShine);
   t.field("pauseMenu", &LevelManager::pauseMenu);
   t.field("levelUI", &LevelManager::levelUI);
+  t.field("tutors", &LevelManager::tutors);
   t.field("startGravityDirection", &LevelManager::startGravityDirection);
   t.field("minimumShake", &LevelManager::minimumShake);
   t.field("tutorPref", &LevelManager::tutorPref);
@@ -72,6 +415,12 @@ FW_REGISTER(LevelManager, fw::Component) {
   t.field("selfZone", &LevelManager::selfZone);
   t.field("selfLevel", &LevelManager::selfLevel);
   t.field("nextWasClosed", &LevelManager::nextWasClosed);
+  t.field("secondInitCall", &LevelManager::secondInitCall);
+  t.field("ballDamaged", &LevelManager::ballDamaged);
+  t.field("failCalled", &LevelManager::failCalled);
+  t.field("finishCalled", &LevelManager::finishCalled);
+  t.field("winCalled", &LevelManager::winCalled);
+  t.field("pauseFlag", &LevelManager::pauseFlag);
   t.field("shakeTime", &LevelManager::shakeTime);
   t.message("ballInTarget", &LevelManager::ballInTarget);
   t.message("ballDamage", &LevelManager::ballDamage);
@@ -81,4 +430,5 @@ FW_REGISTER(LevelManager, fw::Component) {
   t.message("nextLevelClick", &LevelManager::nextLevelClick);
   t.message("toMenu", &LevelManager::toMenu);
   t.message("showChangePersMenu", &LevelManager::showChangePersMenu);
+  t.message("showMessage", &LevelManager::showMessage);
 }

@@ -10,6 +10,7 @@
 #include "platform/scene/prefab.h"
 #include "platform/scene/type_info.h"
 #include "platform/time/task.h"
+#include "tutorial/tutorial.h"
 
 namespace fallwise {
 
@@ -35,6 +36,7 @@ class LevelManager : public fw::Component {
   fw::Ref<fw::GameObject> persAndShine;
   fw::Ref<fw::GameObject> pauseMenu;
   fw::Ref<fw::GameObject> levelUI;
+  std::vector<Tutorial::Preset> tutors;  // windows shown at level start
   Direction startGravityDirection = Direction::Down;
   float minimumShake = 0.05f;
   fw::Prefab tutorPref;
