@@ -1,0 +1,529 @@
+#!/usr/bin/env python3
+"""Draws the comics pages, speech clouds and tutorial sprites as SVG.
+
+Run from the repository root: python3 assets/sprites/comics/make_art.py
+"""
+import math, random
+
+W, H = 1600, 900
+
+def svg(body, w=W, h=H, defs=""):
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
+            f'<defs>{defs}</defs>\n{body}\n</svg>\n')
+
+def g(inner, x=0, y=0, s=1, rot=0, sx=None):
+    sx = s if sx is None else sx
+    return f'<g transform="translate({x:.1f},{y:.1f}) rotate({rot}) scale({sx},{s})">{inner}</g>'
+
+def rect(x, y, w, h, fill, rx=0, stroke=None, sw=0, op=1):
+    st = f' stroke="{stroke}" stroke-width="{sw}"' if stroke else ''
+    return f'<rect x="{x}" y="{y}" width="{w}" height="{h}" rx="{rx}" fill="{fill}"{st} opacity="{op}"/>'
+
+def circle(cx, cy, r, fill, stroke=None, sw=0, op=1):
+    st = f' stroke="{stroke}" stroke-width="{sw}"' if stroke else ''
+    return f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="{fill}"{st} opacity="{op}"/>'
+
+def ellipse(cx, cy, rx, ry, fill, op=1, stroke=None, sw=0):
+    st = f' stroke="{stroke}" stroke-width="{sw}"' if stroke else ''
+    return f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="{fill}"{st} opacity="{op}"/>'
+
+def path(d, fill="none", stroke=None, sw=0, op=1, cap="round"):
+    st = f' stroke="{stroke}" stroke-width="{sw}" stroke-linecap="{cap}" stroke-linejoin="round"' if stroke else ''
+    return f'<path d="{d}" fill="{fill}"{st} opacity="{op}"/>'
+
+def poly(pts, fill, stroke=None, sw=0, op=1):
+    st = f' stroke="{stroke}" stroke-width="{sw}" stroke-linejoin="round"' if stroke else ''
+    p = " ".join(f"{x:.1f},{y:.1f}" for x, y in pts)
+    return f'<polygon points="{p}" fill="{fill}"{st} opacity="{op}"/>'
+
+def line(x1, y1, x2, y2, stroke, sw, op=1):
+    return f'<line x1="{x1}" y1="{y1}" x2="{x2}" y2="{y2}" stroke="{stroke}" stroke-width="{sw}" stroke-linecap="round" opacity="{op}"/>'
+
+INK = "#1d1f2b"
+
+def target_mark(cx, cy, r):
+    """The crash-test marker: a disc of alternating black and yellow quarters."""
+    out = circle(cx, cy, r, "#ffd21f", INK, 3)
+    out += path(f"M{cx},{cy} L{cx+r},{cy} A{r},{r} 0 0 1 {cx},{cy+r} Z", INK)
+    out += path(f"M{cx},{cy} L{cx-r},{cy} A{r},{r} 0 0 1 {cx},{cy-r} Z", INK)
+    return out
+
+def limb(x1, y1, x2, y2, w, color):
+    return line(x1, y1, x2, y2, INK, w + 8) + line(x1, y1, x2, y2, color, w)
+
+def joint(x, y, r=9):
+    return circle(x, y, r, "#3a3d4f", INK, 3)
+
+def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, face="plain", extra=""):
+    """A jointed dummy standing on (0, 0); pose moves arms and legs."""
+    bw, bh = body
+    hip = -110
+    sh = hip - bh + 16
+    poses = {
+        "stand": dict(la=(-bw/2-8, sh+10, -bw/2-28, sh+110), ra=(bw/2+8, sh+10, bw/2+28, sh+110),
+                      ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
+        "wave": dict(la=(-bw/2-8, sh+10, -bw/2-30, sh+110), ra=(bw/2+8, sh+10, bw/2+70, sh-80),
+                     ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
+        "hold": dict(la=(-bw/2-8, sh+10, -16, sh+70), ra=(bw/2+8, sh+10, 16, sh+70),
+                     ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
+        "cheer": dict(la=(-bw/2-8, sh+10, -bw/2-60, sh-90), ra=(bw/2+8, sh+10, bw/2+60, sh-90),
+                      ll=(-22, hip, -44, 0), rl=(22, hip, 44, 0)),
+        "push": dict(la=(-bw/2-8, sh+10, -bw/2-95, sh+10), ra=(bw/2+8, sh+20, -bw/2-80, sh+40),
+                     ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
+        "sit": dict(la=(-bw/2-8, sh+10, -bw/2-40, sh+100), ra=(bw/2+8, sh+10, bw/2+40, sh+100),
+                    ll=(-22, hip, -90, hip+10), rl=(22, hip, 90, hip+10)),
+        "scratch": dict(la=(-bw/2-8, sh+10, -bw/2-28, sh+110), ra=(bw/2+8, sh+10, bw/2-4, sh-60),
+                        ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
+    }
+    p = poses[pose]
+    out = ""
+    for k in ("ll", "rl"):
+        x1, y1, x2, y2 = p[k]
+        out += limb(x1, y1, x2, y2, 30, color)
+        out += rect(x2 - 24, y2 - 12, 48, 16, INK, 6)
+    out += rect(-bw/2, sh, bw, bh, color, 26, INK, 5)
+    out += rect(-bw/2 + 12, sh + 18, bw - 24, 14, accent, 6)
+    out += rect(-bw/2 + 12, sh + bh - 40, bw - 24, 10, accent, 4)
+    for k in ("la", "ra"):
+        x1, y1, x2, y2 = p[k]
+        out += limb(x1, y1, x2, y2, 24, color)
+        out += circle(x2, y2, 15, color, INK, 4)
+        out += joint(x1, y1)
+    out += joint(-22, hip) + joint(22, hip)
+    hy = sh - head_r + 6
+    out += rect(-12, sh - 16, 24, 22, "#3a3d4f", 4, INK, 3)
+    out += circle(0, hy, head_r, color, INK, 5)
+    if mark:
+        out += target_mark(head_r * 0.42, hy - head_r * 0.12, head_r * 0.33)
+    # face: two dots and a mouth line
+    if face == "plain":
+        out += circle(-head_r * 0.35, hy - 6, 5, INK) + circle(-head_r * 0.02, hy - 6, 5, INK)
+        out += path(f"M{-head_r*0.45},{hy+18} Q{-head_r*0.2},{hy+26} {head_r*0.05},{hy+18}", stroke=INK, sw=4)
+    elif face == "surprised":
+        out += circle(-head_r * 0.35, hy - 8, 7, INK) + circle(-head_r * 0.02, hy - 8, 7, INK)
+        out += ellipse(-head_r * 0.18, hy + 20, 9, 12, INK)
+    elif face == "grumpy":
+        out += line(-head_r*0.5, hy-20, -head_r*0.2, hy-12, INK, 4) + line(-head_r*0.15, hy-12, head_r*0.12, hy-20, INK, 4)
+        out += circle(-head_r * 0.35, hy - 4, 5, INK) + circle(-head_r * 0.02, hy - 4, 5, INK)
+        out += path(f"M{-head_r*0.45},{hy+24} Q{-head_r*0.2},{hy+14} {head_r*0.05},{hy+24}", stroke=INK, sw=4)
+    elif face == "happy":
+        out += path(f"M{-head_r*0.45},{hy-4} q8,-10 16,0", stroke=INK, sw=4)
+        out += path(f"M{-head_r*0.12},{hy-4} q8,-10 16,0", stroke=INK, sw=4)
+        out += path(f"M{-head_r*0.5},{hy+14} Q{-head_r*0.2},{hy+34} {head_r*0.1},{hy+14} Z", fill=INK)
+    return out + extra
+
+def dan(pose="stand", face="plain"):
+    return dummy("#f2cf55", "#e2a72e", pose=pose, face=face)
+
+def mia(pose="stand", face="plain"):
+    antenna = line(0, -240, 14, -290, INK, 5) + circle(14, -292, 10, "#ff5f7e", INK, 3)
+    return dummy("#ff9b54", "#ffd0a8", head_r=40, body=(70, 96), pose=pose, face=face, extra=antenna)
+
+def bruno(pose="stand", face="grumpy"):
+    return dummy("#8fa6c4", "#5f7595", head_r=56, body=(170, 150), pose=pose, face=face)
+
+def captain(pose="stand", face="plain"):
+    body = dummy("#eef1f6", "#d8423a", head_r=50, body=(100, 124), pose=pose, face=face, mark=False)
+    helmet = circle(0, -280, 64, "#9fd3ff", INK, 5, op=0.45) + path("M-40,-318 q30,-22 64,-8", stroke="#ffffff", sw=8, op=0.8)
+    pack = rect(-62, -226, 22, 80, "#b9c0cc", 6, INK, 3)
+    return pack + body + helmet
+
+def lab_bg(dark=False, tint="#2c3650"):
+    wall = "#141a2b" if dark else tint
+    panel = "#1b2236" if dark else "#36425f"
+    out = rect(0, 0, W, H, wall)
+    for i in range(0, W, 200):
+        out += rect(i + 8, 40, 184, 560, panel, 10)
+        out += rect(i + 30, 70, 140, 10, "#46557a" if not dark else "#232b42", 4)
+    out += rect(0, 700, W, 200, "#252b3d" if not dark else "#10131d")
+    out += rect(0, 690, W, 18, "#11141e")
+    for i in range(-40, W, 80):
+        out += poly([(i, 708), (i + 40, 708), (i + 80, 740), (i + 40, 740)], "#f0c02a" if not dark else "#5a4a1a")
+    return out
+
+def gravity_logo(cx, cy, r, op=1):
+    out = circle(cx, cy, r, "none", "#7fd7ff", 10, op)
+    for a in range(0, 360, 90):
+        x = cx + math.cos(math.radians(a)) * r * 0.55
+        y = cy + math.sin(math.radians(a)) * r * 0.55
+        out += g(poly([(0, -22), (18, 8), (-18, 8)], "#7fd7ff", op=op), x, y, 1, a + 90)
+    return out
+
+def stars(n, seed, area=(0, 0, W, 700), big=False):
+    rnd = random.Random(seed)
+    out = ""
+    for _ in range(n):
+        x = rnd.uniform(area[0], area[2]); y = rnd.uniform(area[1], area[3])
+        r = rnd.uniform(1.5, 4.5 if big else 3)
+        out += circle(round(x), round(y), round(r, 1), "#ffffff", op=round(rnd.uniform(0.4, 1), 2))
+    return out
+
+def spark(x, y, s=1, color="#ffe45c"):
+    pts = []
+    for i in range(16):
+        a = math.radians(i * 22.5)
+        rr = 40 if i % 2 == 0 else 14
+        pts.append((math.cos(a) * rr, math.sin(a) * rr))
+    return g(poly(pts, color), x, y, s)
+
+def speaker(x, y):
+    return g(rect(-50, -40, 100, 80, "#444c63", 12, INK, 5) + circle(0, 0, 26, "#20242f") +
+             circle(0, 0, 10, "#5c6680") + path("M62,-24 q18,24 0,48 M80,-40 q30,40 0,80", stroke="#cfd8ef", sw=6), x, y)
+
+def remote(x, y, s=1, rot=0):
+    inner = rect(-60, -40, 120, 80, "#384058", 14, INK, 5)
+    for (dx, dy, a) in ((0, -20, 0), (0, 20, 180), (-28, 0, 270), (28, 0, 90)):
+        inner += g(poly([(0, -12), (11, 6), (-11, 6)], "#7fd7ff"), dx, dy, 1, a)
+    inner += circle(0, 0, 7, "#ff5f5f")
+    return g(inner, x, y, s, rot)
+
+def exit_sign(x, y):
+    inner = rect(-80, -44, 160, 88, "#1fae5a", 10, INK, 5)
+    inner += poly([(-40, -14), (10, -14), (10, -30), (46, 0), (10, 30), (10, 14), (-40, 14)], "#ffffff")
+    return g(inner, x, y)
+
+def big_arrow(x, y, rot, color="#7fd7ff", s=1, op=0.9):
+    return g(poly([(-30, -90), (30, -90), (30, 10), (70, 10), (0, 90), (-70, 10), (-30, 10)], color, INK, 4, op), x, y, s, rot)
+
+def box(x, y, s=100, rot=0, color="#b07a44"):
+    inner = rect(-s/2, -s/2, s, s, color, 6, INK, 5) + line(-s/2+8, -s/2+8, s/2-8, s/2-8, "#8a5b2f", 6) + line(s/2-8, -s/2+8, -s/2+8, s/2-8, "#8a5b2f", 6)
+    return g(inner, x, y, 1, rot)
+
+def motion_lines(x, y, n=3, length=60, vertical=True):
+    out = ""
+    for i in range(n):
+        dx = (i - (n - 1) / 2) * 22
+        out += line(x + dx, y, x + dx, y - length, "#cfd8ef", 5, 0.8) if vertical else line(x, y + dx, x - length, y + dx, "#cfd8ef", 5, 0.8)
+    return out
+
+def frame(inner):
+    return inner + rect(6, 6, W - 12, H - 12, "none", 0, "#0b0d14", 12)
+
+# ---- pages ---------------------------------------------------------------------------------
+
+def intro_1():
+    b = lab_bg()
+    b += gravity_logo(800, 200, 110)
+    b += rect(560, 560, 480, 40, "#59627c", 10, INK, 5) + rect(600, 600, 30, 100, "#3c4257") + rect(970, 600, 30, 100, "#3c4257")
+    b += g(dan(face="plain"), 640, 516, 1, 90)  # lying on the test table
+    b += speaker(1360, 140)
+    b += poly([(660, 300), (940, 300), (1000, 560), (600, 560)], "#7fd7ff", op=0.18)
+    return frame(b)
+
+def intro_2():
+    b = lab_bg(dark=True)
+    b += rect(0, 0, W, H, "#ff2a2a", op=0.08)
+    b += circle(200, 90, 36, "#ff3b3b") + circle(200, 90, 80, "#ff3b3b", op=0.25)
+    b += circle(1400, 90, 36, "#ff3b3b") + circle(1400, 90, 80, "#ff3b3b", op=0.25)
+    b += gravity_logo(800, 200, 110, op=0.3)
+    b += spark(700, 150, 1.2) + spark(930, 250, 0.8) + spark(820, 120, 0.6, "#ffffff")
+    b += rect(560, 560, 480, 40, "#3c4257", 10, INK, 5)
+    b += g(dan(face="surprised"), 640, 516, 1, 90)
+    b += remote(830, 330, 1.1, 25) + motion_lines(830, 270, 3, 90)
+    return frame(b)
+
+def intro_3():
+    b = lab_bg(dark=True)
+    b += rect(1180, 420, 240, 280, "#0c0f18") + exit_sign(1300, 360)
+    b += big_arrow(560, 300, 0, s=1.1) + big_arrow(900, 560, -90, s=0.9)
+    b += g(dan(pose="hold", face="happy"), 360, 700, 1.25)
+    b += remote(360, 515, 0.8)
+    return frame(b)
+
+def glass_cell(x, y, w, h, broken=False):
+    out = rect(x, y, w, h, "#9fd3ff", 8, "#d8efff", 8, op=0.25 if not broken else 0.0)
+    out += rect(x - 16, y - 20, w + 32, 26, "#59627c", 6, INK, 4) + rect(x - 16, y + h - 6, w + 32, 26, "#59627c", 6, INK, 4)
+    if not broken:
+        out += line(x + 40, y + 40, x + 90, y + 140, "#ffffff", 6, 0.6) + line(x + 70, y + 40, x + 100, y + 100, "#ffffff", 4, 0.5)
+    else:
+        rnd = random.Random(7)
+        for _ in range(14):
+            sx = rnd.uniform(x - 60, x + w + 60); sy = rnd.uniform(y + h - 30, y + h + 60)
+            out += g(poly([(0, -18), (14, 10), (-12, 12)], "#bfe6ff", "#ffffff", 2, 0.8), sx, sy, rnd.uniform(0.6, 1.4), rnd.uniform(0, 360))
+        out += poly([(x, y), (x + 60, y), (x + 20, y + 120), (x, y + 180)], "#9fd3ff", "#d8efff", 4, 0.35)
+        out += poly([(x + w, y), (x + w - 50, y), (x + w - 10, y + 90)], "#9fd3ff", "#d8efff", 4, 0.35)
+    return out
+
+def girl_1():
+    b = lab_bg(tint="#2f3b52")
+    b += glass_cell(860, 260, 360, 440)
+    b += g(mia(pose="wave", face="surprised"), 1040, 700, 1.1)
+    b += g(dan(pose="scratch", face="plain"), 420, 700, 1.15)
+    return frame(b)
+
+def girl_2():
+    b = lab_bg(tint="#2f3b52")
+    b += glass_cell(860, 260, 360, 440, broken=True)
+    b += box(1040, 650, 110, 12)
+    b += g(mia(face="happy"), 1180, 700, 1.1)
+    b += g(dan(pose="scratch", face="surprised"), 420, 700, 1.15)
+    b += spark(1040, 560, 0.7, "#ffffff")
+    return frame(b)
+
+def girl_3():
+    b = lab_bg(tint="#2f3b52")
+    b += gravity_logo(800, 190, 90, op=0.6)
+    b += g(dan(face="plain"), 560, 700, 1.15)
+    b += g(mia(pose="cheer", face="happy"), 980, 700, 1.15)
+    return frame(b)
+
+def crash_wall(x):
+    out = rect(x, 60, 320, 640, "#6b6f80", 0, INK, 6)
+    for j in range(0, 640, 80):
+        off = 0 if (j // 80) % 2 == 0 else 80
+        for i in range(-80, 320, 160):
+            xx = x + i + off
+            x0 = max(xx, x); x1 = min(xx + 160, x + 320)
+            if x1 > x0:
+                out += rect(x0, 60 + j, x1 - x0, 80, "none", 0, "#4d5160", 4)
+    out += circle(x + 120, 420, 70, "#50546a", op=0.6) + path(f"M{x+80},{380} l40,40 l-20,40 M{x+150},{390} l-30,30 l30,30", stroke=INK, sw=5)
+    return out
+
+def impact_bay_bg():
+    b = lab_bg(tint="#3b3346")
+    for i in range(0, W, 160):
+        b += rect(i, 0, 80, 30, "#f0c02a") + rect(i + 80, 0, 80, 30, INK)
+    return b
+
+def fat_1():
+    b = impact_bay_bg()
+    b += crash_wall(1100)
+    b += g(bruno(pose="sit", face="grumpy"), 980, 700, 1.15)
+    for k, (sx, sy) in enumerate(((900, 220), (1010, 190), (1080, 250))):
+        b += spark(sx, sy, 0.5, "#ffe45c")
+    b += g(dan(pose="scratch"), 330, 700, 1.0) + g(mia(), 500, 700, 0.95)
+    return frame(b)
+
+def fat_2():
+    b = impact_bay_bg()
+    b += crash_wall(1100)
+    b += g(bruno(pose="stand", face="grumpy"), 900, 700, 1.15)
+    b += g(dan(pose="hold", face="plain"), 380, 700, 1.0) + remote(380, 556, 0.6)
+    b += g(mia(face="surprised"), 560, 700, 0.95)
+    return frame(b)
+
+def fat_3():
+    b = impact_bay_bg()
+    for i in range(9):
+        b += poly([(250 + i * 70, 700), (285 + i * 70, 610), (320 + i * 70, 700)], "#b9c0cc", INK, 4)
+    b += g(bruno(pose="stand", face="surprised"), 1120, 700, 1.2)
+    b += ellipse(1090, 310, 22, 12, "#5f7595", op=0.9) + path("M1072,300 q18,-10 36,0", stroke=INK, sw=4)  # the dent
+    b += g(dan(face="happy"), 200, 700, 0.9)
+    return frame(b)
+
+def closet_bg():
+    b = rect(0, 0, W, H, "#231d2c")
+    b += rect(0, 700, W, 200, "#18141f")
+    b += rect(500, 80, 600, 620, "#0e0b13", 0, "#4b3c5c", 14)
+    b += poly([(500, 80), (300, 130), (300, 700), (500, 700)], "#4b3c5c", INK, 6)
+    b += circle(340, 420, 12, "#d2b04c")
+    for (cx, cy) in ((520, 100), (1080, 100)):
+        b += path(f"M{cx},{cy} q40,30 80,0 M{cx},{cy} q20,50 60,60 M{cx},{cy} l70,70", stroke="#bdb6c9", sw=3, op=0.6)
+    # a faded mission poster: planet and rocket
+    b += rect(1200, 160, 220, 300, "#c9b27c", 6, INK, 5)
+    b += circle(1310, 260, 56, "#d8423a") + ellipse(1310, 260, 90, 18, "none", stroke="#7a4a2a", sw=6)
+    b += g(poly([(0, -50), (16, 10), (-16, 10)], "#eef1f6", INK, 3), 1310, 400, 1, 20)
+    return b
+
+def cap_1():
+    b = closet_bg()
+    b += g(captain(pose="wave", face="happy"), 800, 700, 1.2)
+    b += g(dan(face="surprised"), 200, 760, 0.9) + g(mia(face="surprised"), 1480, 760, 0.85)
+    return frame(b)
+
+def cap_2():
+    b = closet_bg()
+    for r, op in ((200, 0.5), (300, 0.35), (400, 0.2)):
+        b += ellipse(800, 500, r, r * 0.7, "none", op=op, stroke="#7fd7ff", sw=8)
+    b += g(captain(pose="cheer", face="plain"), 800, 700, 1.2)
+    b += box(460, 360, 60, 30) + box(1150, 300, 50, -20) + remote(1120, 560, 0.5, 40)
+    b += g(dan(face="plain"), 1100, 760, 0.7, -30)
+    return frame(b)
+
+def cap_3():
+    b = lab_bg(tint="#2d3a4c")
+    b += gravity_logo(800, 180, 80, op=0.5)
+    b += g(dan(pose="scratch"), 330, 700, 1.0) + g(mia(face="plain"), 560, 700, 0.95)
+    b += g(bruno(face="grumpy"), 860, 700, 1.0) + g(captain(pose="wave", face="happy"), 1230, 700, 1.05)
+    return frame(b)
+
+def eye_machine(x, y, broken):
+    out = rect(x - 230, y - 240, 460, 480, "#3f4660", 60, INK, 8)
+    out += circle(x, y, 170, "#f4f4f4", INK, 8)
+    out += circle(x, y, 90, "#d8423a" if not broken else "#5a2a2a", INK, 6) + circle(x, y, 38, INK)
+    if broken:
+        out += path(f"M{x-150},{y-80} l90,50 l-30,60 l110,40 l-20,70 M{x+40},{y-160} l-20,80 l70,30", stroke=INK, sw=8)
+        out += line(x - 60, y - 60, x + 60, y + 60, INK, 14) + line(x + 60, y - 60, x - 60, y + 60, INK, 14)
+        for i in range(5):
+            out += circle(x - 120 + i * 60, y - 280 - (i % 2) * 40, 40 + (i % 3) * 10, "#8a8fa3", op=0.5)
+    return out
+
+def end_1():
+    b = lab_bg(dark=True, tint="#1a1f30")
+    b += eye_machine(1050, 380, True)
+    b += spark(900, 250, 0.7) + spark(1220, 520, 0.9) + spark(1160, 200, 0.5, "#ffffff")
+    b += g(dan(pose="cheer", face="happy"), 360, 700, 1.2)
+    return frame(b)
+
+def night_doors(open_w):
+    b = rect(0, 0, W, H, "#141a2b")
+    b += rect(800 - open_w, 80, open_w * 2, 620, "#0b1333")
+    b += stars(70, 3, (800 - open_w, 80, 800 + open_w, 700), big=True)
+    b += circle(800 + open_w * 0.5, 210, 54, "#f3f0d2") + circle(800 + open_w * 0.5 + 22, 196, 48, "#0b1333")
+    b += rect(800 - open_w - 420, 60, 420, 660, "#3a4560", 0, INK, 8) + rect(800 + open_w, 60, 420, 660, "#3a4560", 0, INK, 8)
+    for i in range(4):
+        b += poly([(800 - open_w - 40, 120 + i * 150), (800 - open_w, 120 + i * 150), (800 - open_w, 190 + i * 150)], "#f0c02a")
+        b += poly([(800 + open_w + 40, 120 + i * 150), (800 + open_w, 120 + i * 150), (800 + open_w, 190 + i * 150)], "#f0c02a")
+    b += rect(0, 700, W, 200, "#10131d") + rect(800 - open_w, 700, open_w * 2, 200, "#1b2440")
+    return b
+
+def end_2():
+    b = night_doors(260)
+    b += g(dan(face="surprised"), 700, 720, 1.0) + g(mia(pose="wave", face="happy"), 880, 720, 0.95)
+    return frame(b)
+
+def end_3():
+    b = night_doors(420)
+    b += path("M540,900 L760,700 L840,700 L1060,900 Z", fill="#263154")
+    silhouette = "#0f1322"
+    for (x, s, who) in ((690, 0.55, dan), (770, 0.5, mia), (860, 0.6, bruno), (950, 0.55, captain)):
+        b += g(who(), x, 730, s)
+    b += rect(0, 0, W, H, "#0b1333", op=0.15)
+    return frame(b)
+
+# ---- clouds --------------------------------------------------------------------------------
+
+def cloud(tail):
+    w, h = 800, 420
+    bumps = ""
+    cx, cy, rx, ry = 400, 190, 360, 160
+    for i in range(18):
+        a = math.radians(i * 20)
+        bumps += circle(round(cx + math.cos(a) * rx * 0.92), round(cy + math.sin(a) * ry * 0.9), 62, "#ffffff")
+    body = ellipse(cx, cy, rx, ry, "#ffffff")
+    if tail == "left":
+        t = poly([(170, 300), (260, 320), (90, 415)], "#ffffff", INK, 0)
+    elif tail == "right":
+        t = poly([(630, 300), (540, 320), (710, 415)], "#ffffff", INK, 0)
+    else:
+        t = ""
+    outline = ellipse(cx, cy, rx + 40, ry + 40, "none", stroke=INK, sw=0)
+    shadow = ellipse(cx + 10, cy + 14, rx + 50, ry + 50, "#000000", op=0.18)
+    return svg(shadow + t + body + bumps + outline, w, h)
+
+def shout_cloud():
+    w, h = 800, 420
+    pts = []
+    for i in range(28):
+        a = math.radians(i * (360 / 28))
+        r = 1.0 if i % 2 == 0 else 0.86
+        pts.append((400 + math.cos(a) * 380 * r, 200 + math.sin(a) * 190 * r))
+    return svg(poly([(p[0] + 10, p[1] + 12) for p in pts], "#000000", op=0.2) + poly(pts, "#fff6c8", INK, 8), w, h)
+
+PAGES = {
+    "intro_1": intro_1, "intro_2": intro_2, "intro_3": intro_3,
+    "girl_1": girl_1, "girl_2": girl_2, "girl_3": girl_3,
+    "fat_1": fat_1, "fat_2": fat_2, "fat_3": fat_3,
+    "cap_1": cap_1, "cap_2": cap_2, "cap_3": cap_3,
+    "end_1": end_1, "end_2": end_2, "end_3": end_3,
+}
+
+
+def hand():
+    # A pointing hand; the fingertip is at the top centre of the picture (the sprite's pivot).
+    b = path("M88,20 q16,0 16,18 v90 q0,4 4,4 q4,-24 22,-22 q16,2 16,24 q6,-16 22,-14 q16,2 16,24 "
+             "q8,-12 20,-10 q16,4 14,26 v70 q0,56 -44,86 h-78 q-26,-24 -48,-70 l-34,-70 "
+             "q-8,-20 8,-28 q14,-6 26,10 l18,26 v-150 q0,-18 16,-18 z", "#ffe2c6", INK, 8)
+    b += rect(60, 340, 120, 40, "#4a6fd8", 10, INK, 6)
+    return svg(b, 240, 400)
+
+def trail():
+    b = ""
+    for i in range(10):
+        x = 20 + i * 36
+        b += ellipse(x, 40, 26, 26 - i * 1.6, "#ffffff", op=round(0.08 + i * 0.07, 2))
+    return svg(b, 400, 80)
+
+def arrow():
+    # Points down; the tip is at the bottom centre.
+    return svg(poly([(120, 300), (220, 170), (160, 170), (160, 20), (80, 20), (80, 170), (20, 170)], "#ffd21f", INK, 10), 240, 320)
+
+def panel():
+    b = rect(10, 14, 900, 600, "#000000", 40, op=0.3)
+    b += rect(0, 0, 900, 600, "#23304a", 40, "#7fd7ff", 8)
+    b += rect(30, 24, 840, 80, "#2f4060", 24)
+    return svg(b, 910, 620)
+
+def frame_sprite():
+    return svg(rect(8, 8, 584, 324, "none", 24, "#7fd7ff", 12) + rect(24, 24, 552, 292, "#1a2236", 14, op=0.6), 600, 340)
+
+def screen_bg():
+    return rect(0, 0, 480, 320, "#2c3650", 24, INK, 6) + rect(0, 260, 480, 60, "#252b3d", 0) + rect(0, 250, 480, 12, "#f0c02a")
+
+def pic_swipe(direction):
+    rots = {"down": 180, "right": 90, "up": 0, "left": 270}
+    b = screen_bg()
+    b += g(dan(), 240, 250, 0.45)
+    b += big_arrow(380, 150, rots[direction] + 180, s=0.8)
+    # finger sliding along the arrow
+    hx, hy = (360, 40) if direction == "down" else ((300, 190) if direction == "right" else (360, 200))
+    b += g(circle(0, 0, 26, "#ffe2c6", INK, 5) + rect(-18, 18, 36, 60, "#ffe2c6", 14, INK, 5), hx, hy)
+    return svg(b, 480, 320)
+
+def key(x, y, glyph, lit=False):
+    b = rect(x, y, 110, 110, "#3a3f55" if not lit else "#4a6fd8", 16, INK, 6) + rect(x + 8, y + 6, 94, 86, "#4a5170" if not lit else "#6a8cf0", 12)
+    strokes = {
+        "W": "M18,22 l14,52 l12,-36 l12,36 l14,-52",
+        "A": "M20,74 l22,-54 l22,54 M28,56 h28",
+        "S": "M64,28 q-10,-10 -24,-8 q-20,4 -16,18 q4,12 22,14 q20,4 18,18 q-4,16 -24,12 q-12,-2 -18,-10",
+        "D": "M24,20 v54 h14 q30,0 30,-27 q0,-27 -30,-27 z",
+    }
+    b += g(path(strokes[glyph], stroke="#ffffff", sw=8), x + 12, y + 10)
+    return b
+
+def pic_keys():
+    b = rect(0, 0, 480, 320, "#2c3650", 24, INK, 6)
+    b += key(185, 40, "W") + key(60, 165, "A") + key(185, 165, "S", True) + key(310, 165, "D")
+    return svg(b, 480, 320)
+
+def pic_exit():
+    b = screen_bg()
+    b += g(dan(pose="cheer", face="happy"), 150, 250, 0.45)
+    b += rect(320, 90, 120, 160, "#0c0f18", 8) + circle(380, 170, 70, "#5cff9d", op=0.25)
+    b += g(exit_sign(0, 0), 380, 60, 0.5)
+    return svg(b, 480, 320)
+
+def pic_danger():
+    b = screen_bg()
+    b += rect(260, 200, 200, 50, "#ff3b3b", 6, op=0.85)
+    for i in range(5):
+        b += poly([(270 + i * 38, 200), (289 + i * 38, 160), (308 + i * 38, 200)], "#ff3b3b", INK, 4)
+    b += g(dan(face="surprised"), 140, 250, 0.45)
+    b += line(330, 60, 420, 140, "#ff3b3b", 16) + line(420, 60, 330, 140, "#ff3b3b", 16)
+    return svg(b, 480, 320)
+
+def pic_remote():
+    b = rect(0, 0, 480, 320, "#2c3650", 24, INK, 6)
+    b += g(remote(0, 0), 240, 160, 2.2)
+    return svg(b, 480, 320)
+
+SPRITES = {
+    "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
+    "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
+    "pic_swipe_up": lambda: pic_swipe("up"), "pic_keys": pic_keys, "pic_exit": pic_exit,
+    "pic_danger": pic_danger, "pic_remote": pic_remote,
+}
+
+def write_tutorial(out):
+    for name, fn in SPRITES.items():
+        open(os.path.join(out, f"{name}.svg"), "w").write(fn())
+
+if __name__ == "__main__":
+    import os
+    comics, tutorial = "assets/sprites/comics", "assets/sprites/tutorial"
+    for name, fn in PAGES.items():
+        open(os.path.join(comics, f"page_{name}.svg"), "w").write(svg(fn()))
+    open(os.path.join(comics, "cloud_left.svg"), "w").write(cloud("left"))
+    open(os.path.join(comics, "cloud_right.svg"), "w").write(cloud("right"))
+    open(os.path.join(comics, "cloud_shout.svg"), "w").write(shout_cloud())
+    write_tutorial(tutorial)
