@@ -6,6 +6,7 @@
 #include "core/level_manager.h"
 #include "core/physics_controller.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
@@ -42,7 +43,25 @@ Utils::Aspect Utils::currentAspect() { return aspectOf(float(fw::Screen::width()
 
 float Utils::viewFactor(Aspect a) { return kAspects[int(a)].factor; }
 
-void Utils::fixCamerasSize() {}
+void Utils::fixCamerasSize() {
+  fw::Scene* scene = fw::Scene::current();
+  if (!scene || scene->findObjectOfType<ScreenFitter>(true)) return;
+  float factor = viewFactor(currentAspect());
+  for (fw::Camera* cam : fw::Camera::allCameras(*scene)) cam->orthographicSize *= factor;
+  auto* fitter = scene->createObject("ScreenFitter")->addComponent<ScreenFitter>();
+  fitter->appliedFactor = factor;
+}
+
+void ScreenFitter::update() {
+  if (Utils::viewFactor(Utils::currentAspect()) != appliedFactor) refit();
+}
+
+void ScreenFitter::refit() {
+  float factor = Utils::viewFactor(Utils::currentAspect());
+  if (appliedFactor <= 0) appliedFactor = 1;
+  for (fw::Camera* cam : fw::Camera::allCameras(scene())) cam->orthographicSize *= factor / appliedFactor;
+  appliedFactor = factor;
+}
 
 bool Utils::is4x3() { return currentAspect() == Aspect::A4x3; }
 
@@ -115,6 +134,8 @@ void MovingCamera::shiftAll(fw::Vec3 tarPos) {
   shiftX(outline.get(), dx);
   shiftX(&man->gameObject(), dx);
 }
+
+FW_REGISTER(ScreenFitter, fw::Component) { t.field("appliedFactor", &ScreenFitter::appliedFactor); }
 
 FW_REGISTER(MovingCamera, fw::Component) {
   t.field("speed", &MovingCamera::speed);

@@ -15,13 +15,23 @@ class Utils {
   static Aspect currentAspect();
   static float viewFactor(Aspect a);
 
-  // Widens every enabled camera of the running scene for the narrower screens. Multiplies, so
-  // once per scene (call it again after restoreCamerasSize when the window's shape changes).
+  // Widens every enabled camera of the running scene for the narrower screens. Once per scene:
+  // later calls in the same scene do nothing; when the window's shape changes afterwards the
+  // cameras are refitted to the new shape.
   static void fixCamerasSize();
   static bool is4x3();
   static bool isDeviceStrong() { return false; }
   static bool isDeviceVeryWeak() { return true; }
   static bool doesLinesCross(fw::Vec2 a, fw::Vec2 b, fw::Vec2 c, fw::Vec2 d);
+};
+
+// Put into a scene by fixCamerasSize: refits the cameras when the window's aspect class changes.
+class ScreenFitter : public fw::Component {
+  FW_COMPONENT(ScreenFitter)
+ public:
+  float appliedFactor = 1;
+  void update() override;
+  void refit();
 };
 
 class MovingCamera : public fw::Component {

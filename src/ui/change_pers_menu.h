@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/sprite.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/type_info.h"
 
@@ -21,7 +22,7 @@ class ChangePersMenu : public fw::Component {
   std::vector<fw::Ref<fw::GameObject>> btnPers;
   std::vector<fw::Ref<fw::GameObject>> shiners;
   std::vector<fw::Ref<fw::GameObject>> imgs;
-  std::vector<std::string> grayPers, grayBg;  // sprite paths per slot
+  std::vector<fw::Sprite> grayPers, grayBg;  // per slot, for a locked character
   std::vector<fw::Ref<fw::GameObject>> indicators;
   fw::Ref<fw::GameObject> regularLoad;
   fw::Ref<fw::GameObject> loadWithSave;
@@ -41,6 +42,11 @@ class ChangePersMenu : public fw::Component {
   void setBtnPlayText(std::string text);
   void updIndicators(int active);
   void pulseOk();
+  fw::Task btnToScl(fw::Vec3 maxScl, float time);
+
+ private:
+  fw::Task pulse();
+  void ask(bool fullReload);
 };
 
 }  // namespace fallwise

@@ -17,6 +17,9 @@ class LevelUI : public fw::Component {
   void awake() override;
   // A translated message that rises by 100 units and fades out over 2 s of game time.
   void showMessage(std::string key);
+
+ private:
+  fw::Task message(std::string key);
 };
 
 }  // namespace fallwise

@@ -65,6 +65,15 @@ bool Translator::init(const std::string& text) {
   return true;
 }
 
+bool Translator::merge(const std::string& text) {
+  std::unordered_map<std::string, std::string> table;
+  TableReader reader(table);
+  bool ok = nlohmann::json::sax_parse(text, &reader, nlohmann::json::input_format_t::json, false);
+  if (!ok || !reader.topIsObject) return false;
+  for (auto& [k, v] : table) store.emplace(k, v);
+  return true;
+}
+
 std::string Translator::getKey(std::string_view key) {
   auto it = store.find(std::string(key));
   if (it == store.end()) return "#" + std::string(key);

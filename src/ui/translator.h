@@ -14,6 +14,8 @@ class Translator {
   // Replaces the table with the JSON object in `text`; the first of two equal keys wins.
   // Answers false (table left empty) when the text is not a JSON object.
   static bool init(const std::string& text);
+  // Adds the pairs of another table whose keys are not in the active one yet.
+  static bool merge(const std::string& text);
   static std::string getKey(std::string_view key);
   static void resetForTests() { store.clear(); }
 };

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/scene/prefab.h"
 #include "platform/scene/type_info.h"
 
 namespace fallwise {
@@ -15,6 +16,11 @@ class YesNoWindow : public fw::Component {
   fw::Ref<fw::GameObject> Head, Message;
   std::string headText, messageText;
   std::function<void()> yesFunc, noFunc;
+
+  // Clones the dialog at the origin, scaled to half of `menu`'s world scale and placed at its
+  // position; answers none when the template has no YesNoWindow.
+  static YesNoWindow* open(const fw::Prefab& tmpl, fw::GameObject& menu, std::string head,
+                           std::string message, std::function<void()> yes, std::function<void()> no);
 
   void start() override;
   void yes();

@@ -1,0 +1,187 @@
+#include "ui/change_pers_menu.h"
+
+#include "core/level_manager.h"
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+#include "progress/local_settings.h"
+#include "ui/translator.h"
+#include "ui/ui_seam.h"
+#include "ui/yes_no_window.h"
+
+namespace fallwise {
+
+namespace {
+constexpr int kSlots = 5;
+constexpr float kPulseScale = 1.25f;
+constexpr float kPulseStep = 0.125f;
+constexpr float kSinglePersHeight = 141;
+const char* const kNameKeys[] = {"Man", "Girl", "Fat", "Cap"};
+
+template <class V>
+fw::GameObject* at(const V& v, int i) {
+  return (i >= 0 && i < int(v.size())) ? v[size_t(i)].get() : nullptr;
+}
+void setActive(fw::GameObject* go, bool on) {
+  if (go) go->setActive(on);
+}
+fw::GameObject* childOf(fw::GameObject* go, int i) {
+  if (!go) return nullptr;
+  fw::Transform* t = go->transform().child(i);
+  return t ? &t->gameObject() : nullptr;
+}
+}  // namespace
+
+void ChangePersMenu::start() {
+  updIndicators(int(LocalSettings::playerType));
+  ui::setText(buttonOkText.get(), Translator::getKey(startOkText));
+  ui::setText(toMenuText.get(), Translator::getKey("toMenu"));
+  ui::setText(toMenuTextS.get(), Translator::getKey("toMenu"));
+  ui::setText(fullReloadText.get(), Translator::getKey("restart"));
+  for (int k = 0; k < 4; ++k) {
+    // In each character button, the first child of child 1 carries the name.
+    if (fw::GameObject* name = childOf(childOf(at(btnPers, k), 1), 0)) ui::setText(name, Translator::getKey(kNameKeys[k]));
+  }
+  bool russian = LocalSettings::lang == LocalSettings::LANG_RUSSIAN;
+  ui::setText((russian ? buttonOkTextS_RU : buttonOkTextS_EN).get(), Translator::getKey("save_point"));
+  setActive(loadSaveBtn_RU.get(), russian);
+  setActive(loadSaveBtn_EN.get(), !russian);
+}
+
+void ChangePersMenu::updBtns() {
+  bool save = bool(LocalSettings::levelSave);
+  setActive(loadWithSave.get(), save);
+  setActive(regularLoad.get(), !save);
+}
+
+void ChangePersMenu::updIndicators(int active) {
+  int usable = 0;
+  for (int k = 0; k < kSlots; ++k) {
+    fw::GameObject* ind = at(indicators, k);
+    if (!ind) continue;
+    setActive(at(shiners, k), false);
+    bool chosen = k == active;
+    bool available = !chosen && LocalSettings::isPersAllow(LocalSettings::PlayerType(k));
+    if (chosen) setActive(at(shiners, k), true);
+    if (!chosen && !available) {
+      fw::GameObject* img = at(imgs, k);
+      if (k < int(grayPers.size())) ui::setSprite(img, grayPers[size_t(k)]);
+      if (k < int(grayBg.size())) ui::setSprite(childOf(img, 0), grayBg[size_t(k)]);
+    } else {
+      ++usable;
+    }
+    setActive(childOf(ind, 0), chosen);
+    setActive(childOf(ind, 1), false);
+    setActive(childOf(ind, 2), !chosen && !available);
+  }
+  if (usable == 1) {
+    setActive(persBtnsLayer.get(), false);
+    for (auto& b : btnPers) setActive(b.get(), false);
+    if (regularLoad) {
+      fw::Vec3 p = regularLoad->transform().localPosition();
+      regularLoad->transform().setLocalPosition(fw::Vec3(p.x, kSinglePersHeight, p.z));
+      if (loadWithSave) loadWithSave->transform().setLocalPosition(fw::Vec3(p.x, kSinglePersHeight, p.z));
+    }
+  }
+}
+
+void ChangePersMenu::setPers(int id) {
+  if (id < 0 || id > 3 || !LocalSettings::isPersAllow(LocalSettings::PlayerType(id))) return;
+  LocalSettings::playerType = LocalSettings::PlayerType(id);
+  fw::Log::line(fw::enumName(LocalSettings::playerType));
+  updIndicators(id);
+  pulseOk();
+}
+
+void ChangePersMenu::pulseOk() { startTask(pulse()); }
+
+fw::Task ChangePersMenu::pulse() {
+  if (!okBtn) co_return;
+  fw::Vec3 m = okBtn->transform().localScale();
+  fw::Vec3 big = m * kPulseScale;
+  for (fw::Vec3 target : {big, m, big, m}) {
+    btnScaler = startTask(btnToScl(target, kPulseStep));
+    while (btnScaler.running()) co_await fw::nextFrame();
+  }
+}
+
+fw::Task ChangePersMenu::btnToScl(fw::Vec3 maxScl, float time) {
+  if (!okBtn) co_return;
+  fw::Vec3 s0 = okBtn->transform().localScale();
+  float e = 0;
+  for (;;) {
+    if (!okBtn) co_return;
+    e += fw::Time::deltaTime();
+    float p = time > 0 ? e / time : 2;
+    if (p > 1) {
+      okBtn->transform().setLocalScale(maxScl);
+      btnScaler = {};
+      co_return;
+    }
+    okBtn->transform().setLocalScale(s0 + (maxScl - s0) * p);
+    co_await fw::nextFrame();
+  }
+}
+
+void ChangePersMenu::toMenu() {
+  if (LevelManager::instance) LevelManager::instance->toMenu();
+}
+
+void ChangePersMenu::toMenuAsk() { ask(false); }
+void ChangePersMenu::reloadFullAsk() { ask(true); }
+
+void ChangePersMenu::ask(bool fullReload) {
+  const char* msg = LocalSettings::levelSave ? "save_exit" : "menu_exit";
+  fw::Ref<fw::GameObject> menu(&gameObject());
+  fw::Ref<fw::GameObject> layer = persBtnsLayer;
+  bool menuShown = gameObject().activeSelf();
+  bool layerShown = layer && layer->activeSelf();
+  YesNoWindow* w = YesNoWindow::open(
+      yesNoTemplate, gameObject(), "pauseH", msg,
+      [fullReload] {
+        if (!LevelManager::instance) return;
+        if (fullReload) LevelManager::instance->reloadFullClick();
+        else LevelManager::instance->toMenu();
+      },
+      [menu, layer, menuShown, layerShown] {
+        if (menu) menu->setActive(menuShown);
+        if (layer) layer->setActive(layerShown);
+      });
+  if (!w) return;
+  gameObject().setActive(false);
+  if (layer) layer->setActive(false);
+}
+
+void ChangePersMenu::setBtnPlayText(std::string text) { ui::setText(buttonOkText.get(), text); }
+
+FW_REGISTER(ChangePersMenu, fw::Component) {
+  t.field("buttonOkText", &ChangePersMenu::buttonOkText);
+  t.field("toMenuText", &ChangePersMenu::toMenuText);
+  t.field("buttonOkTextS_EN", &ChangePersMenu::buttonOkTextS_EN);
+  t.field("buttonOkTextS_RU", &ChangePersMenu::buttonOkTextS_RU);
+  t.field("toMenuTextS", &ChangePersMenu::toMenuTextS);
+  t.field("fullReloadText", &ChangePersMenu::fullReloadText);
+  t.field("okBtn", &ChangePersMenu::okBtn);
+  t.field("btnPers", &ChangePersMenu::btnPers);
+  t.field("shiners", &ChangePersMenu::shiners);
+  t.field("imgs", &ChangePersMenu::imgs);
+  t.field("grayPers", &ChangePersMenu::grayPers);
+  t.field("grayBg", &ChangePersMenu::grayBg);
+  t.field("indicators", &ChangePersMenu::indicators);
+  t.field("regularLoad", &ChangePersMenu::regularLoad);
+  t.field("loadWithSave", &ChangePersMenu::loadWithSave);
+  t.field("loadSaveBtn_EN", &ChangePersMenu::loadSaveBtn_EN);
+  t.field("loadSaveBtn_RU", &ChangePersMenu::loadSaveBtn_RU);
+  t.field("yesNoTemplate", &ChangePersMenu::yesNoTemplate);
+  t.field("persBtnsLayer", &ChangePersMenu::persBtnsLayer);
+  t.field("startOkText", &ChangePersMenu::startOkText);
+  t.message("updBtns", &ChangePersMenu::updBtns);
+  t.message("setPers", &ChangePersMenu::setPers);
+  t.message("toMenu", &ChangePersMenu::toMenu);
+  t.message("toMenuAsk", &ChangePersMenu::toMenuAsk);
+  t.message("reloadFullAsk", &ChangePersMenu::reloadFullAsk);
+  t.message("setBtnPlayText", &ChangePersMenu::setBtnPlayText);
+  t.message("updIndicators", &ChangePersMenu::updIndicators);
+  t.message("pulseOk", &ChangePersMenu::pulseOk);
+}
+
+}  // namespace fallwise

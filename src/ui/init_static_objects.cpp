@@ -1,0 +1,104 @@
+#include "ui/init_static_objects.h"
+
+#include "analytics/stat.h"
+#include "comics/comics_scheduler.h"
+#include "platform/engine/app_config.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+#include "progress/content_assets.h"
+#include "progress/local_settings.h"
+#include "ui/game_settings.h"
+#include "ui/social_seam.h"
+#include "ui/translator.h"
+#include "ui/ui_seam.h"
+
+namespace fallwise {
+
+void InitStaticObjects::awake() {
+  startUp();
+  goToOverride();
+}
+
+void InitStaticObjects::startUp() {
+  fw::Screen::autorotateToPortrait = false;
+  fw::Screen::autorotateToPortraitUpsideDown = false;
+  fw::Screen::autorotateToLandscapeLeft = true;
+  fw::Screen::autorotateToLandscapeRight = true;
+  fw::Screen::orientation = fw::Screen::Orientation::AutoRotation;
+
+  LocalSettings::load(readCharacterUnlockMap(PersOpener.text, PersOpener.path));
+  LocalSettings::playerType = LocalSettings::PlayerType::Man;
+
+  LocalSettings::lang = ui::systemLanguageIsRussian() ? LocalSettings::LANG_RUSSIAN : LANG_ENGLISH;
+  if (fw::Time::isDevelopmentBuild() && UseForceLang) LocalSettings::lang = ForceLang;
+
+  bool russian = LocalSettings::lang == LocalSettings::LANG_RUSSIAN;
+  const fw::TextAsset& table = russian ? TranslatorRU : TranslatorEN;
+  if (!Translator::init(table.text)) fw::Log::error(table.path + ": translation table is not a JSON object");
+  const fw::TextAsset& story = russian ? StoryRU : StoryEN;
+  if (!story.empty()) Translator::merge(story.text);
+
+  ComicsScheduler::init(ComicsMap.text);
+
+  social::init(settingText("socialAppId"), "en_US");
+
+  ui::setText(PlayBtnText.get(), Translator::getKey("play"));
+
+  if (!stat) stat = gameObject().addComponent<Stat>();
+  stat->stage(Stat::Stage::game_start);
+}
+
+// --scene NAME: the start-up above ran; go on to NAME instead of waiting for Play.
+void InitStaticObjects::goToOverride() {
+  if (fw::AppConfig::sceneOverride.empty()) return;
+  std::string name = fw::AppConfig::sceneOverride;
+  fw::AppConfig::sceneOverride.clear();
+  if (!fw::SceneManager::exists(name)) {
+    fw::Log::error("--scene " + name + ": no such scene");
+    fw::Engine::instance().quit(2);
+    return;
+  }
+  fw::SceneManager::loadScene(name);
+}
+
+void InitStaticObjects::click() {
+  fw::Log::format("firstIn: {0}", LocalSettings::firstIn ? "True" : "False");
+  if (!LocalSettings::firstIn) {
+    fw::SceneManager::loadScene(1);
+    return;
+  }
+  LocalSettings::firstIn = false;
+
+  auto catalogue = LevelCatalogue::parse(LevelMap.text, LevelMap.path);
+  std::optional<std::string> entry = catalogue ? catalogue->entry(0) : std::nullopt;
+  if (!entry) {
+    fw::SceneManager::loadScene(1);
+    return;
+  }
+  std::string level = std::string(LevelCatalogue::LEVELS_FOLDER) + *entry;
+  ComicsScheduler::loadAfterComics = level;
+  std::optional<std::string> comics = ComicsScheduler::showBefore(*entry);
+  // Without a before-comics the first level opens at once.
+  std::string next = comics ? *comics : level;
+  if (!comics) ComicsScheduler::loadAfterComics.clear();
+  if (!stat) stat = gameObject().addComponent<Stat>();
+  stat->stage(Stat::Stage::play_pressed, 0, [next] { fw::SceneManager::loadScene(next); });
+}
+
+FW_REGISTER(InitStaticObjects, fw::Component) {
+  t.field("PersOpener", &InitStaticObjects::PersOpener);
+  t.field("TranslatorEN", &InitStaticObjects::TranslatorEN);
+  t.field("TranslatorRU", &InitStaticObjects::TranslatorRU);
+  t.field("StoryEN", &InitStaticObjects::StoryEN);
+  t.field("StoryRU", &InitStaticObjects::StoryRU);
+  t.field("ComicsMap", &InitStaticObjects::ComicsMap);
+  t.field("LevelMap", &InitStaticObjects::LevelMap);
+  t.field("PlayBtnText", &InitStaticObjects::PlayBtnText);
+  t.field("UseForceLang", &InitStaticObjects::UseForceLang);
+  t.field("ForceLang", &InitStaticObjects::ForceLang);
+  t.message("click", &InitStaticObjects::click);
+}
+
+}  // namespace fallwise

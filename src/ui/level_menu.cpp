@@ -1,0 +1,145 @@
+#include "ui/level_menu.h"
+
+#include <algorithm>
+
+#include "comics/comics_scheduler.h"
+#include "core/screen_utils.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/time/time.h"
+#include "progress/content_assets.h"
+#include "progress/local_settings.h"
+#include "ui/load_scene.h"
+#include "ui/ui_seam.h"
+
+namespace fallwise {
+
+namespace {
+constexpr int kLevels = LevelCatalogue::LAST_LEVEL + 1;
+}
+
+fw::GameObject* LevelMenu::button(int i) const {
+  if (!buttonParent) return nullptr;
+  fw::Transform* t = buttonParent->transform().child(i);
+  return t ? &t->gameObject() : nullptr;
+}
+
+void LevelMenu::awake() {
+  if (debugMenu) debugMenu->setActive(fw::Time::isDevelopmentBuild());
+  Utils::fixCamerasSize();
+  auto catalogue = LevelCatalogue::parse(levelmap.text, levelmap.path);
+  openMenuVal = LocalSettings::allowLevelCount();
+  ui::setText(openMenuCounter.get(), std::to_string(openMenuVal));
+  if (!buttonParent) return;
+  int n = buttonParent->transform().childCount();
+  for (int i = 0; i < n; ++i) {
+    fw::GameObject* b = button(i);
+    std::optional<std::string> entry = catalogue ? catalogue->entry(i) : std::nullopt;
+    if (entry) {
+      fw::Ref<LevelMenu> self(this);
+      std::string s = *entry;
+      ui::onClick(b, [self, s] {
+        if (self) self->loadLevelName(s);
+      });
+    }
+    // A button past the catalogue's end has no level to open.
+    bool open = entry && LocalSettings::allowLevel(0, i);
+    ui::setInteractable(b, open);
+    if (LocalSettings::allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
+    if (LocalSettings::allowLevel(0, i + 1)) ui::setSprite(b, greenT);
+    if (!LocalSettings::allowLevel(0, i)) ui::setSprite(b, grayT);
+  }
+  OnScroll(scrollValue);
+}
+
+void LevelMenu::update() {
+  float v = scrollValue;
+  if (float wh = fw::Input::wheel(); wh != 0) v -= wh * wheelStep;
+  if (fw::Input::touchBegan()) {
+    dragging_ = true;
+    dragStartX_ = fw::Input::touchPosition().x;
+    dragStartVal_ = scrollValue;
+  } else if (dragging_ && fw::Input::touchCount() > 0 && dragPixels > 0) {
+    v = dragStartVal_ - (fw::Input::touchPosition().x - dragStartX_) / dragPixels;
+  }
+  if (fw::Input::touchCount() == 0) dragging_ = false;
+  v = std::clamp(v, 0.0f, 1.0f);
+  if (v != scrollValue) OnScroll(v);
+}
+
+void LevelMenu::loadLevelName(std::string s) {
+  LocalSettings::restartedLevel = false;
+  std::string level = std::string(LevelCatalogue::LEVELS_FOLDER) + s;
+  if (auto c = ComicsScheduler::showBefore(s)) {
+    ComicsScheduler::loadAfterComics = level;
+    LoadScene::load("Comics/" + *c);
+  } else {
+    LoadScene::load(level);
+  }
+}
+
+void LevelMenu::OnScroll(float val) {
+  scrollValue = val;
+  if (!canvas) return;
+  fw::Vec3 p = canvas->transform().localPosition();
+  p.x = minX + (maxX - minX) * val;
+  canvas->transform().setLocalPosition(p);
+}
+
+void LevelMenu::setPers(int i) { LocalSettings::playerType = LocalSettings::PlayerType(i); }
+
+void LevelMenu::openAllLevels() {
+  for (int i = 0; i < kLevels; ++i) LocalSettings::setAllowLevel(0, i, true);
+  updButtons();
+}
+
+void LevelMenu::openMenuShiftVal(int n) {
+  openMenuVal = std::clamp(openMenuVal + n, 1, kLevels);
+  ui::setText(openMenuCounter.get(), std::to_string(openMenuVal));
+  for (int i = 0; i < kLevels; ++i) LocalSettings::setAllowLevel(0, i, i < openMenuVal);
+  updButtons();
+}
+
+void LevelMenu::reset() {
+  LocalSettings::reset();
+  fw::SceneManager::loadScene(0);
+}
+
+void LevelMenu::updButtons() {
+  if (!buttonParent) return;
+  int n = buttonParent->transform().childCount();
+  for (int i = 0; i < n; ++i) {
+    fw::GameObject* b = button(i);
+    bool open = LocalSettings::allowLevel(0, i);
+    ui::setInteractable(b, open);
+    if (LocalSettings::allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
+    if (LocalSettings::allowLevel(0, i + 1)) ui::setSprite(b, greenT);
+    ui::setSprite(b, open ? redT : grayT);
+  }
+}
+
+FW_REGISTER(LevelMenu, fw::Component) {
+  t.field("levelmap", &LevelMenu::levelmap);
+  t.field("canvas", &LevelMenu::canvas);
+  t.field("buttonParent", &LevelMenu::buttonParent);
+  t.field("greenT", &LevelMenu::greenT);
+  t.field("redT", &LevelMenu::redT);
+  t.field("grayT", &LevelMenu::grayT);
+  t.field("debugMenu", &LevelMenu::debugMenu);
+  t.field("openMenuCounter", &LevelMenu::openMenuCounter);
+  t.field("openMenuVal", &LevelMenu::openMenuVal);
+  t.field("minX", &LevelMenu::minX);
+  t.field("maxX", &LevelMenu::maxX);
+  t.field("wheelStep", &LevelMenu::wheelStep);
+  t.field("dragPixels", &LevelMenu::dragPixels);
+  t.field("scrollValue", &LevelMenu::scrollValue);
+  t.message("loadLevelName", &LevelMenu::loadLevelName);
+  t.message("OnScroll", &LevelMenu::OnScroll);
+  t.message("setPers", &LevelMenu::setPers);
+  t.message("openAllLevels", &LevelMenu::openAllLevels);
+  t.message("openMenuShiftVal", &LevelMenu::openMenuShiftVal);
+  t.message("reset", &LevelMenu::reset);
+  t.message("updButtons", &LevelMenu::updButtons);
+}
+
+}  // namespace fallwise

@@ -1,0 +1,44 @@
+#pragma once
+// The level menu: one button per catalogue entry on a strip that scrolls sideways, and a
+// development-build panel that unlocks, locks and wipes progress.
+#include <string>
+
+#include "platform/render/sprite.h"
+#include "platform/scene/type_info.h"
+
+namespace fallwise {
+
+class LevelMenu : public fw::Component {
+  FW_COMPONENT(LevelMenu)
+ public:
+  fw::TextAsset levelmap;
+  fw::Ref<fw::GameObject> canvas;        // the scrolled strip
+  fw::Ref<fw::GameObject> buttonParent;  // child i is the button of level i
+  fw::Sprite greenT, redT, grayT;        // passed, unlocked, locked
+  fw::Ref<fw::GameObject> debugMenu;
+  fw::Ref<fw::GameObject> openMenuCounter;
+  int openMenuVal = 1;
+  float minX = 0, maxX = 0;
+  // Scrolling by wheel and drag: strip units per wheel notch, screen pixels per full scroll.
+  float wheelStep = 0.15f;
+  float dragPixels = 1600;
+  float scrollValue = 0;
+
+  void awake() override;
+  void update() override;
+
+  void loadLevelName(std::string s);
+  void OnScroll(float val);
+  void setPers(int i);
+  void openAllLevels();
+  void openMenuShiftVal(int n);
+  void reset();
+  void updButtons();
+
+ private:
+  fw::GameObject* button(int i) const;
+  bool dragging_ = false;
+  float dragStartX_ = 0, dragStartVal_ = 0;
+};
+
+}  // namespace fallwise

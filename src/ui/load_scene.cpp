@@ -1,0 +1,94 @@
+#include "ui/load_scene.h"
+
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+#include "progress/local_settings.h"
+#include "ui/translator.h"
+#include "ui/ui_seam.h"
+
+namespace fallwise {
+
+namespace {
+constexpr float kReferenceAspect = 1.7777778f;
+constexpr float kFrozenAt = 0.999f;
+}  // namespace
+
+void LoadScene::load(const std::string& sceneName) {
+  std::vector<uint8_t> png;
+  int w = 0, h = 0;
+  if (ui::captureMainCamera(png, w, h)) {
+    lastPNG = std::move(png);
+    pngWidth = w;
+    pngHeight = h;
+  } else {
+    lastPNG.clear();
+    pngWidth = pngHeight = 0;
+  }
+  sceneToLoad = sceneName;
+  fw::SceneManager::loadScene("LoadScene");
+}
+
+void LoadScene::resetForTests() {
+  lastPNG.clear();
+  pngWidth = pngHeight = 0;
+  sceneToLoad.clear();
+}
+
+void LoadScene::awake() {
+  LocalSettings::levelSave.reset();
+  fw::Time::setTimeScale(1);
+  ui::setText(text.get(), Translator::getKey("loading"));
+  if (!lastPNG.empty()) ui::showPicture(CanvImg.get(), lastPNG, pngWidth, pngHeight);
+  startTask(waitAndLoad());
+  if (CanvImg) {
+    fw::Vec3 s = CanvImg->transform().localScale();
+    float aspect = fw::Screen::height() > 0 ? float(fw::Screen::width()) / float(fw::Screen::height()) : kReferenceAspect;
+    s.x = aspect / kReferenceAspect;
+    CanvImg->transform().setLocalScale(s);
+  }
+  for (fw::GameObject* go : {disk.get(), logo.get()})
+    if (go)
+      if (auto* tg = go->getComponent<TransitionGetter>()) tg->loader = this;
+  ui::playAnimation(disk.get(), "disk");
+}
+
+fw::Task LoadScene::waitAndLoad() {
+  while (!(diskMoved && logoMoved)) co_await fw::nextFrame();
+  co_await fw::wait(1.0);
+  std::string target = sceneToLoad;
+  // A target that cannot load would leave the player on this screen for good.
+  if (target.empty() || !fw::SceneManager::exists(target)) {
+    fw::Log::line("LOAD FAILED " + target);
+    target = "LevelMenu";
+  }
+  fw::SceneManager::loadSceneAsync(target);
+}
+
+void TransitionGetter::diskMoved() {
+  if (loader) loader->diskMoved = true;
+  ui::freezeAnimation(&gameObject(), kFrozenAt);
+}
+
+void TransitionGetter::logoMoved() {
+  if (loader) loader->logoMoved = true;
+  ui::freezeAnimation(&gameObject(), kFrozenAt);
+}
+
+FW_REGISTER(LoadScene, fw::Component) {
+  t.field("CanvImg", &LoadScene::CanvImg);
+  t.field("text", &LoadScene::text);
+  t.field("logo", &LoadScene::logo);
+  t.field("disk", &LoadScene::disk);
+  t.field("diskMoved", &LoadScene::diskMoved);
+  t.field("logoMoved", &LoadScene::logoMoved);
+}
+
+FW_REGISTER(TransitionGetter, fw::Component) {
+  t.field("loader", &TransitionGetter::loader);
+  t.message("diskMoved", &TransitionGetter::diskMoved);
+  t.message("logoMoved", &TransitionGetter::logoMoved);
+}
+
+}  // namespace fallwise

@@ -1,0 +1,28 @@
+#include "ui/open_pers_message.h"
+
+#include "core/screen_utils.h"
+#include "platform/time/time.h"
+#include "ui/load_scene.h"
+
+namespace fallwise {
+
+void OpenPersMessage::awake() {
+  if (grad) grad->setActive(!Utils::isDeviceStrong());
+  fw::Time::setTimeScale(1);
+  timeStart = float(fw::Time::time());
+  timeSetted = true;
+  Utils::fixCamerasSize();
+}
+
+void OpenPersMessage::tutorClick() {
+  if (!timeSetted || float(fw::Time::time()) - timeStart <= 1) return;
+  timeSetted = false;  // one tap leaves
+  LoadScene::load(loadAfter.empty() ? std::string("LevelMenu") : loadAfter);
+}
+
+FW_REGISTER(OpenPersMessage, fw::Component) {
+  t.field("grad", &OpenPersMessage::grad);
+  t.message("tutorClick", &OpenPersMessage::tutorClick);
+}
+
+}  // namespace fallwise

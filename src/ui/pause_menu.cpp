@@ -1,0 +1,79 @@
+#include "ui/pause_menu.h"
+
+#include "core/level_manager.h"
+#include "platform/time/time.h"
+#include "progress/local_settings.h"
+#include "ui/translator.h"
+#include "ui/ui_seam.h"
+#include "ui/yes_no_window.h"
+
+namespace fallwise {
+
+void PauseMenu::start() {
+  if (!fw::Time::isDevelopmentBuild()) {
+    for (fw::GameObject* go : {cheatBtn.get(), resetBtn.get(), useSuccMenuBtn.get(), cheatIndicator.get(),
+                               succMenuIndicator.get()})
+      if (go) go->setActive(false);
+  }
+  ui::setText(head.get(), Translator::getKey("pauseH"));
+  ui::setText(toMenuText.get(), Translator::getKey("toMenu"));
+  ui::setText(restartText.get(), Translator::getKey("restart"));
+  updIndicators();
+}
+
+void PauseMenu::onEnable() { updIndicators(); }
+
+void PauseMenu::updIndicators() {
+  if (!fw::Time::isDevelopmentBuild()) return;
+  ui::setText(cheatIndicator.get(), LocalSettings::immortalCheat ? "YES" : "NO");
+  bool succ = LevelManager::instance && LevelManager::instance->useSuccMenu;
+  ui::setText(succMenuIndicator.get(), succ ? "YES" : "NO");
+}
+
+void PauseMenu::toMenu() {
+  fw::Ref<fw::GameObject> menu(&gameObject());
+  const char* msg = LocalSettings::levelSave ? "save_exit" : "menu_exit";
+  YesNoWindow* w = YesNoWindow::open(
+      yesNoTemplate, gameObject(), "pauseH", msg,
+      [] {
+        if (LevelManager::instance) LevelManager::instance->toMenu();
+      },
+      [menu] {
+        if (menu) menu->setActive(true);
+      });
+  if (w) gameObject().setActive(false);
+}
+
+void PauseMenu::changeCheat() {
+  LocalSettings::immortalCheat = !LocalSettings::immortalCheat;
+  LocalSettings::save();
+  updIndicators();
+}
+
+void PauseMenu::useSuccMenu() {
+  if (LevelManager::instance) LevelManager::instance->useSuccMenu = !LevelManager::instance->useSuccMenu;
+  updIndicators();
+}
+
+void PauseMenu::reset() {
+  LocalSettings::reset();
+  if (LevelManager::instance) LevelManager::instance->toMenu();
+}
+
+FW_REGISTER(PauseMenu, fw::Component) {
+  t.field("head", &PauseMenu::head);
+  t.field("toMenuText", &PauseMenu::toMenuText);
+  t.field("restartText", &PauseMenu::restartText);
+  t.field("cheatIndicator", &PauseMenu::cheatIndicator);
+  t.field("succMenuIndicator", &PauseMenu::succMenuIndicator);
+  t.field("cheatBtn", &PauseMenu::cheatBtn);
+  t.field("resetBtn", &PauseMenu::resetBtn);
+  t.field("useSuccMenuBtn", &PauseMenu::useSuccMenuBtn);
+  t.field("yesNoTemplate", &PauseMenu::yesNoTemplate);
+  t.message("toMenu", &PauseMenu::toMenu);
+  t.message("changeCheat", &PauseMenu::changeCheat);
+  t.message("useSuccMenu", &PauseMenu::useSuccMenu);
+  t.message("reset", &PauseMenu::reset);
+}
+
+}  // namespace fallwise

@@ -1,0 +1,114 @@
+#include "ui/ui_seam.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/anim/animator.h"
+#include "platform/anim/skeleton_animation.h"
+#include "platform/engine/app_config.h"
+#include "platform/render/camera.h"
+#include "platform/render/image.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/ui.h"
+
+namespace fallwise::ui {
+
+namespace {
+fw::ui::Text* textAt(fw::GameObject* go) { return go ? go->getComponent<fw::ui::Text>() : nullptr; }
+fw::ui::Button* buttonAt(fw::GameObject* go) { return go ? go->getComponent<fw::ui::Button>() : nullptr; }
+fw::ui::Image* imageAt(fw::GameObject* go) { return go ? go->getComponent<fw::ui::Image>() : nullptr; }
+}  // namespace
+
+void setText(fw::GameObject* go, const std::string& text) {
+  if (auto* t = textAt(go)) t->setText(text);
+}
+std::string textOf(fw::GameObject* go) {
+  auto* t = textAt(go);
+  return t ? t->text : std::string();
+}
+void setTextColor(fw::GameObject* go, fw::Color c) {
+  if (auto* t = textAt(go)) t->color = c;
+}
+fw::Color textColorOf(fw::GameObject* go) {
+  auto* t = textAt(go);
+  return t ? t->color : fw::Color::white();
+}
+
+void setInteractable(fw::GameObject* go, bool on) {
+  if (auto* b = buttonAt(go)) b->setInteractable(on);
+}
+bool isInteractable(fw::GameObject* go) {
+  auto* b = buttonAt(go);
+  return b && b->interactable;
+}
+void onClick(fw::GameObject* go, std::function<void()> action) {
+  if (auto* b = buttonAt(go)) {
+    b->removeAllListeners();
+    b->addListener(std::move(action));
+  }
+}
+
+void setSprite(fw::GameObject* go, const fw::Sprite& sprite) {
+  if (!go) return;
+  if (auto* img = imageAt(go)) img->sprite = sprite;
+  else if (auto* sr = go->getComponent<fw::SpriteRenderer>()) sr->sprite = sprite;
+}
+fw::Sprite spriteOf(fw::GameObject* go) {
+  if (!go) return {};
+  if (auto* img = imageAt(go)) return img->sprite;
+  if (auto* sr = go->getComponent<fw::SpriteRenderer>()) return sr->sprite;
+  return {};
+}
+void setImageColor(fw::GameObject* go, fw::Color c) {
+  if (auto* img = imageAt(go)) img->color = c;
+}
+void clearImageMaterial(fw::GameObject* go) {
+  if (auto* img = imageAt(go)) img->material = fw::Material();
+}
+
+void playAnimation(fw::GameObject* go, const std::string& state) {
+  if (auto* a = go ? go->getComponent<fw::Animator>() : nullptr) a->play(state);
+}
+void freezeAnimation(fw::GameObject* go, float time) {
+  if (auto* a = go ? go->getComponent<fw::Animator>() : nullptr) {
+    a->setTime(time);
+    a->stop();
+  }
+}
+bool freezeSkeleton(fw::GameObject* go) {
+  auto* s = go ? go->getComponent<fw::SkeletonAnimation>() : nullptr;
+  if (!s) return false;
+  s->timeScale = 0;
+  return true;
+}
+
+bool captureMainCamera(std::vector<uint8_t>& png, int& width, int& height) {
+  fw::Camera* cam = fw::Camera::main();
+  if (!cam) return false;
+  fw::Image img = cam->renderToImage();
+  if (img.empty()) return false;
+  width = img.width();
+  height = img.height();
+  png = img.encodePNG();
+  return !png.empty();
+}
+
+void showPicture(fw::GameObject* go, const std::vector<uint8_t>& png, int, int) {
+  auto* img = imageAt(go);
+  if (!img) return;
+  auto pic = std::make_shared<fw::Image>(fw::Image::decodePNG(png));
+  if (pic->empty()) return;
+  img->sprite = fw::Sprite::fromImage(pic, {0.5f, 0.5f});
+}
+
+bool systemLanguageIsRussian() {
+  if (!fw::AppConfig::language.empty()) return fw::AppConfig::language == "ru";
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* v = std::getenv(var); v && *v) return std::strncmp(v, "ru", 2) == 0;
+  return false;
+}
+std::string platformFamily() { return "Linux"; }
+bool openUrl(const std::string&) { return false; }
+
+}  // namespace fallwise::ui
