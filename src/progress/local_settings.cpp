@@ -1,10 +1,13 @@
 #include "progress/local_settings.h"
 
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <map>
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/storage/kv_store.h"
 #include "platform/time/time.h"
 #include "platform/util/text_format.h"
 
@@ -12,39 +15,20 @@ namespace fallwise {
 
 namespace {
 
-// Stand-in for the key-value store until its facade lands.
-struct StandInStore {
-  std::map<std::string, int> ints;
-  std::map<std::string, std::string> texts;
-};
-StandInStore& store() {
-  static StandInStore s;
-  return s;
-}
-bool hasKey(const std::string& k) { return store().ints.count(k) || store().texts.count(k); }
+using Kind = fw::KeyValueStore::Kind;
+
+bool hasKey(const std::string& k) { return fw::Prefs::hasKey(k); }
+// None unless the key holds an integer in the int range.
 std::optional<int> readInt(const std::string& k) {
-  auto it = store().ints.find(k);
-  if (it == store().ints.end()) return std::nullopt;
-  return it->second;
+  if (fw::Prefs::kind(k) != Kind::Int) return std::nullopt;
+  std::int64_t v = fw::Prefs::store().getInt64(k);
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return std::nullopt;
+  return int(v);
 }
 std::optional<std::string> readText(const std::string& k) {
-  auto it = store().texts.find(k);
-  if (it == store().texts.end()) return std::nullopt;
-  return it->second;
+  if (fw::Prefs::kind(k) != Kind::Text) return std::nullopt;
+  return fw::Prefs::getString(k);
 }
-void writeInt(const std::string& k, int v) {
-  store().texts.erase(k);
-  store().ints[k] = v;
-}
-void writeText(const std::string& k, const std::string& v) {
-  store().ints.erase(k);
-  store().texts[k] = v;
-}
-void deleteKey(const std::string& k) {
-  store().ints.erase(k);
-  store().texts.erase(k);
-}
-void flush() {}
 
 std::vector<std::string_view> split(std::string_view s, char sep) {
   std::vector<std::string_view> out;
@@ -164,21 +148,21 @@ void LocalSettings::load(const std::optional<PersMap>& persMap) {
 }
 
 void LocalSettings::save() {
-  writeInt(IMMORTAL_CHEAT, immortalCheat ? 1 : 0);
-  writeInt(PLAYER_TYPE, int(playerType));
-  writeInt(IS_NEW_USER, newUserFlag ? 1 : 0);
-  writeInt(REG_TIME, regTime);
-  writeInt(LAST_STAGE, lastStage);
-  writeInt(FIRST_IN, firstIn ? 1 : 0);
-  writeText(ZONES, formatZones(openedLevels));
-  flush();
+  fw::Prefs::setInt(IMMORTAL_CHEAT, immortalCheat ? 1 : 0);
+  fw::Prefs::setInt(PLAYER_TYPE, int(playerType));
+  fw::Prefs::setInt(IS_NEW_USER, newUserFlag ? 1 : 0);
+  fw::Prefs::setInt(REG_TIME, regTime);
+  fw::Prefs::setInt(LAST_STAGE, lastStage);
+  fw::Prefs::setInt(FIRST_IN, firstIn ? 1 : 0);
+  fw::Prefs::setString(ZONES, formatZones(openedLevels));
+  fw::Prefs::flush();
 }
 
 void LocalSettings::reset() {
   for (const char* key :
        {IMMORTAL_CHEAT, PLAYER_TYPE, ZONES, IS_NEW_USER, REG_TIME, LAST_STAGE, FIRST_IN})
-    deleteKey(key);
-  flush();
+    fw::Prefs::deleteKey(key);
+  fw::Prefs::flush();
   visited = false;
   loaded = false;
   levelSave.reset();
