@@ -527,3 +527,98 @@ if __name__ == "__main__":
     open(os.path.join(comics, "cloud_right.svg"), "w").write(cloud("right"))
     open(os.path.join(comics, "cloud_shout.svg"), "w").write(shout_cloud())
     write_tutorial(tutorial)
+
+# ---- comics scenes -------------------------------------------------------------------------
+# A page picture fills a 16:9 view of a camera with half height 5: 17.78 x 10 world units.
+# Two page records may share one picture: the second cloud then joins the first one on it.
+CLOUD_SIZE = [7.2, 3.78]
+# (picture, text key, cloud sprite, cloud x, y, scale)
+COMICS = {
+    "Intro": ("", [
+        ("intro_1", "comics_intro_1", "shout", 4.3, 2.9, 0.8),
+        ("intro_1", "comics_intro_1b", "right", -3.4, 2.7, 0.8),
+        ("intro_2", "comics_intro_2", "shout", -4.2, 2.9, 0.85),
+        ("intro_3", "comics_intro_3", "left", -0.4, 2.9, 0.9),
+    ]),
+    "AfterLevel2": ("PersOpenGirl", [
+        ("girl_1", "comics_girl_1", "right", 0.3, 3.1, 0.9),
+        ("girl_2", "comics_girl_2", "left", -1.2, 3.1, 0.9),
+        ("girl_3", "comics_girl_3", "right", -0.4, 3.2, 0.9),
+    ]),
+    "AfterLevel6": ("PersOpenFat", [
+        ("fat_1", "comics_fat_1", "right", -0.5, 3.2, 0.9),
+        ("fat_2", "comics_fat_2", "left", 3.9, 3.2, 0.9),
+        ("fat_2", "comics_fat_2b", "right", -5.0, 2.9, 0.8),
+        ("fat_3", "comics_fat_3", "right", 0.8, 3.2, 0.9),
+    ]),
+    "AfterLevel10": ("PersOpenCaptain", [
+        ("cap_1", "comics_cap_1", "left", 3.2, 3.2, 0.9),
+        ("cap_2", "comics_cap_2", "right", -4.3, 3.3, 0.85),
+        ("cap_3", "comics_cap_3", "left", -3.0, 3.3, 0.78),
+        ("cap_3", "comics_cap_3b", "right", 2.7, 3.3, 0.78),
+    ]),
+    "Finale": ("", [
+        ("end_1", "comics_end_1", "left", -1.4, 3.2, 0.9),
+        ("end_2", "comics_end_2", "left", 3.3, 2.8, 0.85),
+        ("end_3", "comics_end_3", "left", 4.6, 2.0, 0.8),
+        ("end_3", "comics_end_3b", "right", -3.6, 2.0, 0.8),
+    ]),
+}
+
+def comics_scene(name, opener, records):
+    import json
+    pictures, order = {}, []
+    pages = []
+    for i, (pic, key, kind, x, y, s) in enumerate(records):
+        obj = "Page_" + pic
+        if pic not in pictures:
+            pictures[pic] = {"name": obj, "position": [0, 0, 5],
+                             "components": [{"type": "SpriteRenderer", "sprite": f"sprites/comics/page_{pic}.svg",
+                                             "size": [17.78, 10]}],
+                             "children": [{"name": "UI", "components": [{"type": "Canvas", "sortOrder": 10}],
+                                           "children": []}]}
+            order.append(pic)
+            prompt = {"name": "Press", "position": [0, 34],
+                      "components": [{"type": "RectTransform", "anchorMin": [0.5, 0], "anchorMax": [0.5, 0],
+                                      "size": [700, 44]},
+                                     {"type": "Text", "text": "", "fontSize": 26, "color": "#ffffff"}]}
+            pictures[pic]["children"][0]["children"].append(prompt)
+            press = {"ref": f"{obj}/UI/Press"}
+        else:
+            press = None  # the picture's prompt is already running
+        n = sum(1 for c in pictures[pic]["children"] if c["name"].startswith("Cloud"))
+        cloud = f"Cloud{n + 1}"
+        pictures[pic]["children"].insert(n, {
+            "name": cloud, "position": [x, y, -1], "scale": [s, s, 1],
+            "components": [{"type": "SpriteRenderer", "sprite": f"sprites/comics/cloud_{kind}.svg", "size": CLOUD_SIZE}]})
+        label = f"Text{n + 1}"
+        pictures[pic]["children"][-1]["children"].insert(n, {
+            "name": label,
+            "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "size": [480, 200]},
+                           {"type": "Text", "text": "", "fontSize": 28, "color": "#1d1f2b", "wrap": False,
+                            "alignment": "MiddleCenter"},
+                           {"type": "CloudLabel", "anchor": {"ref": f"{obj}/{cloud}"}, "offset": [0, 0.18],
+                            "baseScale": [1, 1, 1]}]})
+        pages.append({"translatorKey": key, "graphic": {"ref": obj}, "cloud": {"ref": f"{obj}/{cloud}"},
+                      "textDst": {"ref": f"{obj}/UI/{label}"}, "pressText": press})
+    objects = [
+        {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
+         "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#0b0d14"}]},
+        {"name": "Comics", "components": [{"type": "ComicsMainObject", "lineCount": 2, "lineLen": 26,
+                                           "cloudTime": 0.35, "textTime": 0.03, "color1": "#ffffff",
+                                           "color2": "#ffffff33", "persOpener": opener, "pages": pages}]},
+    ] + [pictures[p] for p in order]
+    import re
+    text = json.dumps({"version": 1, "objects": objects}, indent=1, ensure_ascii=False)
+    # short lists of numbers on one line
+    text = re.sub(r"\[\s+([-0-9.,\s]+?)\s+\]", lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]", text)
+    return text + "\n"
+
+def write_scenes(out):
+    import os
+    os.makedirs(out, exist_ok=True)
+    for name, (opener, records) in COMICS.items():
+        open(os.path.join(out, name + ".json"), "w").write(comics_scene(name, opener, records))
+
+if __name__ == "__main__":
+    write_scenes("assets/scenes/Comics")
