@@ -1,5 +1,6 @@
 #include "progress/content_assets.h"
 
+#include <filesystem>
 #include <set>
 
 #include "test_support.h"
@@ -28,6 +29,18 @@ TEST_F(ContentAssetsTest, ShippedCatalogueHoldsSeventeenDistinctPlainNames) {
     ASSERT_TRUE(e) << i;
     EXPECT_EQ(e->find('/'), std::string::npos) << *e;
     EXPECT_TRUE(seen.insert(*e).second) << "repeated " << *e;
+  }
+}
+
+TEST_F(ContentAssetsTest, EveryShippedLevelSceneIsInTheCatalogue) {
+  auto cat = LevelCatalogue::parse(asset("levels.json"));
+  ASSERT_TRUE(cat);
+  std::filesystem::path folder = fwtest::assetsDir() + "/scenes/LevelsProduction";
+  if (!std::filesystem::exists(folder)) GTEST_SKIP() << "no level scenes yet";
+  for (auto& f : std::filesystem::directory_iterator(folder)) {
+    if (f.path().extension() != ".json") continue;
+    EXPECT_TRUE(cat->indexOfScene("LevelsProduction/" + f.path().stem().string()))
+        << f.path() << " is not in levels.json";
   }
 }
 
