@@ -10,6 +10,7 @@
 #include "platform/engine/frontend.h"
 #include "platform/input/input_script.h"
 #include "platform/log/log.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
@@ -103,6 +104,7 @@ int runApp(const CommandLine& cl) {
     if (recorder) recorder->capture(name, engine.sceneFrame(), justStarted);
     justStarted = false;
   });
+  engine.addHook(Phase::Physics, [](Scene* s) { physicsFrame(s); });
   engine.addHook(Phase::Render, [&](Scene* s) {
     frontend->render(s);
     if (!cl.screenshot.empty() && (long long)Time::frameCount() == cl.at) {

@@ -6,6 +6,6 @@ namespace fw {
 
 bool startServices(const CommandLine&, std::string&) { return true; }
 void stopServices() {}
-bool startSceneHandlesOverride() { return false; }
+bool startSceneHandlesOverride() { return true; }
 
 }  // namespace fw

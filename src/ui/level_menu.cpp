@@ -5,7 +5,6 @@
 #include "comics/comics_scheduler.h"
 #include "core/screen_utils.h"
 #include "platform/engine/engine.h"
-#include "platform/input/input.h"
 #include "platform/time/time.h"
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
@@ -50,21 +49,6 @@ void LevelMenu::awake() {
     if (!LocalSettings::allowLevel(0, i)) ui::setSprite(b, grayT);
   }
   OnScroll(scrollValue);
-}
-
-void LevelMenu::update() {
-  float v = scrollValue;
-  if (float wh = fw::Input::wheel(); wh != 0) v -= wh * wheelStep;
-  if (fw::Input::touchBegan()) {
-    dragging_ = true;
-    dragStartX_ = fw::Input::touchPosition().x;
-    dragStartVal_ = scrollValue;
-  } else if (dragging_ && fw::Input::touchCount() > 0 && dragPixels > 0) {
-    v = dragStartVal_ - (fw::Input::touchPosition().x - dragStartX_) / dragPixels;
-  }
-  if (fw::Input::touchCount() == 0) dragging_ = false;
-  v = std::clamp(v, 0.0f, 1.0f);
-  if (v != scrollValue) OnScroll(v);
 }
 
 void LevelMenu::loadLevelName(std::string s) {
@@ -130,8 +114,6 @@ FW_REGISTER(LevelMenu, fw::Component) {
   t.field("openMenuVal", &LevelMenu::openMenuVal);
   t.field("minX", &LevelMenu::minX);
   t.field("maxX", &LevelMenu::maxX);
-  t.field("wheelStep", &LevelMenu::wheelStep);
-  t.field("dragPixels", &LevelMenu::dragPixels);
   t.field("scrollValue", &LevelMenu::scrollValue);
   t.message("loadLevelName", &LevelMenu::loadLevelName);
   t.message("OnScroll", &LevelMenu::OnScroll);

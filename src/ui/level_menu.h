@@ -19,13 +19,9 @@ class LevelMenu : public fw::Component {
   fw::Ref<fw::GameObject> openMenuCounter;
   int openMenuVal = 1;
   float minX = 0, maxX = 0;
-  // Scrolling by wheel and drag: strip units per wheel notch, screen pixels per full scroll.
-  float wheelStep = 0.15f;
-  float dragPixels = 1600;
-  float scrollValue = 0;
+  float scrollValue = 0;  // last value given to OnScroll
 
   void awake() override;
-  void update() override;
 
   void loadLevelName(std::string s);
   void OnScroll(float val);
@@ -37,8 +33,6 @@ class LevelMenu : public fw::Component {
 
  private:
   fw::GameObject* button(int i) const;
-  bool dragging_ = false;
-  float dragStartX_ = 0, dragStartVal_ = 0;
 };
 
 }  // namespace fallwise

@@ -20,6 +20,7 @@
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/scene.h"
+#include "platform/scene/type_info.h"
 
 namespace fw {
 
@@ -29,7 +30,8 @@ class PhysicsWorld;
 
 enum class ForceMode { Force, Impulse };
 
-// Friction and bounciness; a collider with none uses the engine's defaults (0.4, 0).
+// Friction and bounciness; a collider with none uses the engine's defaults (0.4, 0), which are
+// also the values of a default-made material.
 struct PhysicsMaterial {
   float friction = 0.4f;
   float bounciness = 0.0f;
@@ -37,7 +39,7 @@ struct PhysicsMaterial {
 
 struct ContactPoint {
   Vec2 point;
-  Vec2 normal;  // from the other collider toward this one's
+  Vec2 normal;  // unit, from the other collider toward this one's
   Collider* collider = nullptr;       // ours
   Collider* otherCollider = nullptr;  // theirs
 };
@@ -49,7 +51,9 @@ struct Collision {
   Rigidbody* rigidbody = nullptr;     // the other body, if any
   GameObject* gameObject = nullptr;   // the object owning the other body, else the other collider's
   std::vector<ContactPoint> contacts;
-  Vec2 relativeVelocity;              // other minus ours, at the first contact point
+  // Other minus ours, at the first contact point. On enter it is the approach velocity the bodies
+  // had when the contact began (before the solver pushed them apart).
+  Vec2 relativeVelocity;
 };
 
 class Rigidbody : public Component {
@@ -77,8 +81,8 @@ class Rigidbody : public Component {
   void setFreezeRotation(bool f);
   void setDamping(float linear, float angular);
 
-  Vec2 position() const;  // world centre of the body's origin
-  float rotation() const;
+  Vec2 position() const;  // world position of the body's origin (its object's position)
+  float rotation() const;  // degrees
   Vec2 worldCenterOfMass() const;
 
   void addForce(Vec2 force, ForceMode mode = ForceMode::Force);
@@ -90,6 +94,7 @@ class Rigidbody : public Component {
   // Moves the body and its transform at once (teleport), keeping velocities.
   void moveTo(Vec2 pos, float degrees);
   void wakeUp();
+  bool isAwake() const;
 
   void awake() override;
   void onEnable() override;
@@ -103,17 +108,19 @@ class Rigidbody : public Component {
   std::unique_ptr<Impl> impl_;
 };
 
+// Base of the shapes (abstract). Settings are read again before every step, so code may also set
+// the fields directly; the setters apply at once.
 class Collider : public Component {
   FW_COMPONENT(Collider)
  public:
   Collider();
-  ~Collider() override;
+  ~Collider() override = 0;
 
   bool isTrigger = false;
-  Vec2 offset{};
-  bool hasMaterial = false;  // when false, the engine's defaults
-  PhysicsMaterial material;
-  float density = 1;
+  Vec2 offset{};             // in the object's local (scaled) space
+  bool hasMaterial = false;  // informational: set by setMaterial, cleared by clearMaterial
+  PhysicsMaterial material;  // the default-made one is the engine's default
+  float density = 1;         // relative; the body's mass is shared out by density
 
   void setTrigger(bool t);
   void setOffset(Vec2 o);
@@ -124,8 +131,10 @@ class Collider : public Component {
   bool overlapPoint(Vec2 worldPoint) const;
   // World-space bounds of the built shape (min, max).
   std::pair<Vec2, Vec2> bounds() const;
-  // Rebuilds the shape after its size settings changed from code.
+  // Rebuilds the shape at once (it is also rebuilt before the next step when settings changed).
   void rebuild();
+  // Whether Box2D shapes exist for it now (false while inactive or scaled to nothing).
+  bool isBuilt() const;
 
   void awake() override;
   void onEnable() override;
@@ -153,7 +162,8 @@ class CircleCollider : public Collider {
   void setRadius(float r);
 };
 
-// Convex polygon (at most 8 points, counter-clockwise or clockwise).
+// Simple polygon, in either winding; concave outlines and those of more than 8 points are split
+// into convex pieces.
 class PolygonCollider : public Collider {
   FW_COMPONENT(PolygonCollider)
  public:
@@ -173,15 +183,21 @@ struct JointMotor {
 // Base of the joints. A joint ties the body on its own object to `connectedBody` (or to the
 // world when none). `anchor` is in the own body's local space; the connected anchor is computed
 // from the current poses when the joint is made (unless autoConfigureConnectedAnchor is false).
+//
+// A joint needs a rigid body on its own object (one is added when missing). The Box2D joint is
+// made before the next step (or at the first query), so settings set right after adding the
+// component are used. When the joint breaks it reports onJointBreak(breakForce) to the
+// components of its object and is then destroyed. A connected body that was set and has since
+// been destroyed leaves the joint without effect (it does not fall back to the world).
 class Joint : public Component {
   FW_COMPONENT(Joint)
  public:
   Joint();
-  ~Joint() override;
+  ~Joint() override = 0;
 
   Ref<Rigidbody> connectedBody;
-  Vec2 anchor{};
-  Vec2 connectedAnchor{};
+  Vec2 anchor{};           // own object's local (scaled) space
+  Vec2 connectedAnchor{};  // connected object's local space, or world space without one
   bool autoConfigureConnectedAnchor = true;
   bool enableCollision = false;
   float breakForce = 0;  // newtons; 0 means unbreakable
@@ -225,7 +241,8 @@ class HingeJoint : public Joint {
   void setUseLimits(bool u);
 };
 
-// Prismatic joint along `angle` (degrees, in the own body's space).
+// Prismatic joint along `angle` (degrees, in the own body's space). The translation is the own
+// anchor's displacement from the connected anchor along that axis.
 class SliderJoint : public Joint {
   FW_COMPONENT(SliderJoint)
  public:
@@ -236,7 +253,11 @@ class SliderJoint : public Joint {
   JointMotor motor;
 
   float jointTranslation() const;
+  float jointSpeed() const;  // metres per second
   void setLimits(const JointLimits& l);
+  void setUseLimits(bool u);
+  void setMotor(const JointMotor& m);
+  void setUseMotor(bool u);
 };
 
 // Welds the two bodies in their current relative pose.
@@ -274,6 +295,7 @@ class PhysicsWorld : public SceneService {
   static PhysicsWorld& current();     // the running scene's (created on demand)
 
   Vec2 gravity() const;
+  // A change wakes every body, so resting bodies follow the new gravity.
   void setGravity(Vec2 g);
 
   // layerMask: bit per layer (all by default). Triggers are skipped unless hitTriggers.
@@ -281,9 +303,11 @@ class PhysicsWorld : public SceneService {
                      bool hitTriggers = false);
   std::vector<RaycastHit> raycastAll(Vec2 origin, Vec2 direction, float distance = 1e6f,
                                      uint32_t layerMask = ~0u, bool hitTriggers = false);
+  // Every collider (triggers included) overlapping the circle, in a stable order.
   std::vector<Collider*> overlapCircle(Vec2 centre, float radius, uint32_t layerMask = ~0u);
 
-  // One 1/60 s step: push moved transforms, step, deliver events, write poses back.
+  // One step of dt seconds: push moved transforms and changed settings to Box2D, step, deliver
+  // the events, write body poses back to their transforms.
   void step(float dt);
   uint64_t stepCount() const;
 
@@ -314,9 +338,13 @@ class CollisionMatrix {
   static void reset();
 };
 
-// Engine hook: steps the running scene's physics once per frame at time scale > 0.
+// Engine hook: one step of 1/60 s per frame at time scale 1, none at 0. Other scales step the
+// scaled frame time: one step up to scale 1, ceil(scale) equal steps above it.
 void physicsFrame(Scene* scene);
 
 }  // namespace fw
 
 FW_ENUM(fw::ForceMode, Force, Impulse)
+FW_DECLARE_RECORD(fw::PhysicsMaterial)
+FW_DECLARE_RECORD(fw::JointMotor)
+FW_DECLARE_RECORD(fw::JointLimits)
