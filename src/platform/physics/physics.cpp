@@ -1369,6 +1369,10 @@ b2Joint* jointOf(const Joint& j) {
   if (ji->world) ji->world->ensureJoint(*ji);
   return ji->joint;
 }
+// Motor and limit settings take effect at once when the joint exists.
+void refresh(const Joint& j) {
+  if (jointOf(j)) j.impl()->world->pushJointSettings(*j.impl());
+}
 }  // namespace
 
 void Joint::setConnectedBody(Rigidbody* b) {
@@ -1400,19 +1404,19 @@ float HingeJoint::jointSpeed() const {
 }
 void HingeJoint::setMotor(const JointMotor& m) {
   motor = m;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 void HingeJoint::setUseMotor(bool u) {
   useMotor = u;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 void HingeJoint::setLimits(const JointLimits& l) {
   limits = l;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 void HingeJoint::setUseLimits(bool u) {
   useLimits = u;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 
 float SliderJoint::jointTranslation() const {
@@ -1425,19 +1429,19 @@ float SliderJoint::jointSpeed() const {
 }
 void SliderJoint::setLimits(const JointLimits& l) {
   limits = l;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 void SliderJoint::setUseLimits(bool u) {
   useLimits = u;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 void SliderJoint::setMotor(const JointMotor& m) {
   motor = m;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 void SliderJoint::setUseMotor(bool u) {
   useMotor = u;
-  if (jointOf(*this)) impl_->world->pushJointSettings(*impl_);
+  refresh(*this);
 }
 
 // ---------------------------------------------------------------------------------------------
