@@ -1,7 +1,10 @@
 #include "tutorial/tutorial.h"
 
 #include "analytics/stat.h"
+#include "comics/story_text.h"
 #include "core/level_manager.h"
+#include "platform/ui/ui.h"
+#include "ui/translator.h"
 #include "progress/local_settings.h"
 #include "platform/time/time.h"
 #include "platform/scene/scene.h"
@@ -61,6 +64,38 @@ fw::Task Tutorial::runSequence(LevelManager* lm) {
 
 void Tutorial::click() { fw::destroy(&gameObject()); }
 void Tutorial::start() { apply(); }
-void Tutorial::apply() { applied_ = true; }
+namespace {
+template <class T>
+T* widget(const fw::Ref<fw::GameObject>& go) {
+  return go ? go->getComponent<T>() : nullptr;
+}
+void setShown(const fw::Ref<fw::GameObject>& go, bool shown) {
+  if (go) go->setActive(shown);
+}
+}  // namespace
+
+void Tutorial::apply() {
+  if (applied_) return;
+  applied_ = true;
+  const bool single = preset.pic2.empty();
+  if (single) {
+    if (auto* big = widget<fw::ui::Image>(picBig)) big->sprite = preset.pic1;
+  } else {
+    if (auto* a = widget<fw::ui::Image>(pic1)) a->sprite = preset.pic1;
+    if (auto* b = widget<fw::ui::Image>(pic2)) b->sprite = preset.pic2;
+  }
+  // An image without a sprite draws a plain rectangle, so the unused pair is hidden as well.
+  setShown(pic1, !single);
+  setShown(pic2, !single);
+  setShown(picBig, single);
+  setShown(frameBig, single);
+
+  if (auto* t = widget<fw::ui::Text>(header)) t->setText(Translator::getKey(preset.headKey));
+  if (auto* t = widget<fw::ui::Text>(body)) {
+    t->setText(Translator::getKey(preset.bodyKey));
+    t->fontSize = bodyFontSize(story::charCount(t->text), t->fontSize);
+  }
+  if (auto* t = widget<fw::ui::Text>(clickToNext)) t->setText(Translator::getKey("clickToNext"));
+}
 
 }  // namespace fallwise

@@ -4,6 +4,7 @@
 // level object switches on (TutorArrow).
 #include <string>
 
+#include "platform/render/sprite.h"
 #include "platform/scene/type_info.h"
 #include "platform/time/task.h"
 
@@ -17,8 +18,8 @@ class Tutorial : public fw::Component {
  public:
   // One window: the level manager's `tutors` lists them.
   struct Preset {
-    std::string pic1;     // sprite; the only, large picture when pic2 is empty
-    std::string pic2;     // sprite or empty
+    fw::Sprite pic1;      // the only, large picture when pic2 is none
+    fw::Sprite pic2;      // second picture, or none
     std::string headKey;  // translation keys
     std::string bodyKey;
   };
