@@ -1,0 +1,340 @@
+#include "platform/anim/timeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/anim/skeleton_animation.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/game_object.h"
+#include "platform/ui/ui.h"
+
+namespace fw {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr float kKeep = std::numeric_limits<float>::quiet_NaN();  // component left as it is
+
+[[noreturn]] void bad(const std::string& file, const std::string& where, const std::string& what) {
+  throw std::runtime_error(file + ": " + where + ": " + what);
+}
+
+Color parseColor(const Json& j, const std::string& file, const std::string& where) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+      auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+      try {
+        return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+      } catch (...) {
+      }
+    }
+  } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; i < j.size(); ++i) {
+      if (!j[i].is_number()) bad(file, where, "expected a colour");
+      v[i] = j[i].get<float>();
+    }
+    return {v[0], v[1], v[2], v[3]};
+  }
+  bad(file, where, "expected a colour ([r, g, b, a] or \"#rrggbb\")");
+}
+
+Vec3 parseVec(const Json& j, const std::string& file, const std::string& where) {
+  if (j.is_number()) return {j.get<float>(), j.get<float>(), kKeep};  // uniform scale
+  if (!j.is_array() || j.size() < 2 || j.size() > 3) bad(file, where, "expected [x, y] or [x, y, z]");
+  for (auto& e : j)
+    if (!e.is_number()) bad(file, where, "expected [x, y] or [x, y, z]");
+  return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : kKeep};
+}
+
+MessageArg parseArg(const Json& j) {
+  if (j.is_boolean()) return j.get<bool>();
+  if (j.is_number_integer()) return j.get<int>();
+  if (j.is_number()) return j.get<float>();
+  if (j.is_string()) return j.get<std::string>();
+  return std::monostate{};
+}
+
+TimelineTrack::Property propertyOf(const std::string& s, const std::string& file, const std::string& where) {
+  using P = TimelineTrack::Property;
+  if (s == "position") return P::Position;
+  if (s == "rotation") return P::Rotation;
+  if (s == "scale") return P::Scale;
+  if (s == "sprite") return P::Sprite;
+  if (s == "color") return P::Color;
+  if (s == "active") return P::Active;
+  if (s == "attachment") return P::Attachment;
+  bad(file, where, "unknown property \"" + s + "\"");
+}
+
+TimelineClip parseClip(const std::string& name, const Json& j, const std::string& file) {
+  std::string where = "clip \"" + name + "\"";
+  if (!j.is_object()) bad(file, where, "expected an object");
+  TimelineClip c;
+  c.name = name;
+  if (j.contains("length")) {
+    if (!j["length"].is_number() || j["length"].get<float>() <= 0) bad(file, where, "\"length\" must be a number above 0");
+    c.length = j["length"].get<float>();
+  }
+  if (j.contains("loop")) {
+    if (!j["loop"].is_boolean()) bad(file, where, "\"loop\" must be true or false");
+    c.loop = j["loop"].get<bool>();
+  }
+  if (j.contains("tracks")) {
+    if (!j["tracks"].is_array()) bad(file, where, "\"tracks\" must be a list");
+    size_t ti = 0;
+    for (auto& tj : j["tracks"]) {
+      std::string tw = where + " track " + std::to_string(ti++);
+      if (!tj.is_object() || !tj.contains("property") || !tj["property"].is_string() || !tj.contains("keys") ||
+          !tj["keys"].is_array())
+        bad(file, tw, "expected {\"path\", \"property\", \"keys\"}");
+      TimelineTrack t;
+      if (tj.contains("path")) {
+        if (!tj["path"].is_string()) bad(file, tw, "\"path\" must be a text");
+        t.path = tj["path"].get<std::string>();
+      }
+      t.property = propertyOf(tj["property"].get<std::string>(), file, tw);
+      for (auto& kj : tj["keys"]) {
+        if (!kj.is_array() || kj.size() != 2 || !kj[0].is_number()) bad(file, tw, "a key is [time, value]");
+        TimelineKey k;
+        k.time = kj[0].get<float>();
+        const Json& v = kj[1];
+        using P = TimelineTrack::Property;
+        switch (t.property) {
+          case P::Position:
+          case P::Scale: k.value = parseVec(v, file, tw); break;
+          case P::Rotation:
+            if (!v.is_number()) bad(file, tw, "expected degrees");
+            k.value = v.get<float>();
+            break;
+          case P::Color: k.value = parseColor(v, file, tw); break;
+          case P::Active:
+            if (!v.is_boolean()) bad(file, tw, "expected true or false");
+            k.value = v.get<bool>();
+            break;
+          case P::Sprite:
+          case P::Attachment:
+            if (!v.is_string() && !v.is_null()) bad(file, tw, "expected a text");
+            k.value = v.is_null() ? std::string() : v.get<std::string>();
+            break;
+        }
+        t.keys.push_back(std::move(k));
+      }
+      std::stable_sort(t.keys.begin(), t.keys.end(), [](auto& a, auto& b) { return a.time < b.time; });
+      c.tracks.push_back(std::move(t));
+    }
+  }
+  if (j.contains("events")) {
+    if (!j["events"].is_array()) bad(file, where, "\"events\" must be a list");
+    for (auto& ej : j["events"]) {
+      if (!ej.is_object() || !ej.contains("time") || !ej["time"].is_number() || !ej.contains("name") || !ej["name"].is_string())
+        bad(file, where, "an event is {\"time\": seconds, \"name\": text}");
+      TimelineEvent e;
+      e.time = ej["time"].get<float>();
+      e.name = ej["name"].get<std::string>();
+      if (ej.contains("arg")) e.arg = parseArg(ej["arg"]);
+      c.events.push_back(std::move(e));
+    }
+    std::stable_sort(c.events.begin(), c.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  }
+  return c;
+}
+
+template <class T>
+const T& stepValue(const TimelineTrack& t, float time) {
+  size_t i = 0;
+  while (i + 1 < t.keys.size() && t.keys[i + 1].time <= time) ++i;
+  return std::get<T>(t.keys[i].value);
+}
+
+// Interpolated keys: index of the key at or before `time` and the blend toward the next.
+std::pair<size_t, float> span(const TimelineTrack& t, float time) {
+  if (time <= t.keys.front().time) return {0, 0};
+  size_t i = 0;
+  while (i + 1 < t.keys.size() && t.keys[i + 1].time <= time) ++i;
+  if (i + 1 >= t.keys.size()) return {i, 0};
+  float a = t.keys[i].time, b = t.keys[i + 1].time;
+  return {i, b > a ? (time - a) / (b - a) : 1};
+}
+
+float lerpKeep(float a, float b, float k, float current) {
+  if (std::isnan(a) || std::isnan(b)) return current;
+  return a + (b - a) * k;
+}
+
+}  // namespace
+
+std::shared_ptr<const Timeline> Timeline::parse(const std::string& text, const std::string& file) {
+  Json j;
+  try {
+    j = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    throw std::runtime_error(file + ": not valid JSON (" + std::string(e.what()) + ")");
+  }
+  if (!j.is_object()) bad(file, "top level", "expected an object");
+  auto tl = std::make_shared<Timeline>();
+  for (const char* key : {"clips", "states", "animations"}) {
+    if (!j.contains(key)) continue;
+    if (!j[key].is_object()) bad(file, key, "expected an object of clips by name");
+    for (auto it = j[key].begin(); it != j[key].end(); ++it) tl->clips_[it.key()] = parseClip(it.key(), it.value(), file);
+  }
+  if (j.contains("default")) {
+    if (!j["default"].is_string()) bad(file, "default", "expected a clip name");
+    tl->default_ = j["default"].get<std::string>();
+    if (!tl->default_.empty() && !tl->clips_.count(tl->default_)) bad(file, "default", "no clip \"" + tl->default_ + "\"");
+  }
+  if (j.contains("slots")) {
+    if (!j["slots"].is_object()) bad(file, "slots", "expected an object of slots by name");
+    for (auto it = j["slots"].begin(); it != j["slots"].end(); ++it) {
+      const Json& sj = it.value();
+      std::string where = "slot \"" + it.key() + "\"";
+      if (!sj.is_object()) bad(file, where, "expected an object");
+      TimelineSlot s;
+      s.path = sj.value("path", it.key());
+      if (sj.contains("attachments")) {
+        if (!sj["attachments"].is_object()) bad(file, where, "\"attachments\" must map names to sprite paths");
+        for (auto a = sj["attachments"].begin(); a != sj["attachments"].end(); ++a) {
+          if (!a.value().is_string()) bad(file, where, "attachment \"" + a.key() + "\" must be a sprite path");
+          s.attachments[a.key()] = a.value().get<std::string>();
+        }
+      }
+      if (sj.contains("default") && sj["default"].is_string()) s.defaultAttachment = sj["default"].get<std::string>();
+      tl->slots_[it.key()] = std::move(s);
+    }
+  }
+  return tl;
+}
+
+const TimelineClip* Timeline::find(const std::string& name) const {
+  auto it = clips_.find(name);
+  return it == clips_.end() ? nullptr : &it->second;
+}
+
+void Timeline::apply(GameObject& root, const TimelineClip& clip, float time) {
+  using P = TimelineTrack::Property;
+  for (const TimelineTrack& t : clip.tracks) {
+    if (t.keys.empty()) continue;
+    GameObject* go = t.path.empty() ? &root : root.find(t.path);
+    if (t.property == P::Attachment) {
+      if (auto* sk = root.getComponent<SkeletonAnimation>()) {
+        const std::string& a = stepValue<std::string>(t, time);
+        Slot* slot = sk->findSlot(t.path);
+        if (slot && slot->attachment() != a) sk->setAttachment(t.path, a);
+      }
+      continue;
+    }
+    if (!go) continue;
+    Transform& tr = go->transform();
+    switch (t.property) {
+      case P::Position:
+      case P::Scale: {
+        bool pos = t.property == P::Position;
+        auto [i, k] = span(t, time);
+        const Vec3& a = std::get<Vec3>(t.keys[i].value);
+        const Vec3& b = std::get<Vec3>(t.keys[std::min(i + 1, t.keys.size() - 1)].value);
+        Vec3 cur = pos ? tr.localPosition() : tr.localScale();
+        Vec3 v{lerpKeep(a.x, b.x, k, cur.x), lerpKeep(a.y, b.y, k, cur.y), lerpKeep(a.z, b.z, k, cur.z)};
+        if (v == cur) break;
+        if (pos) tr.setLocalPosition(v);
+        else tr.setLocalScale(v);
+        break;
+      }
+      case P::Rotation: {
+        auto [i, k] = span(t, time);
+        float a = std::get<float>(t.keys[i].value);
+        float b = std::get<float>(t.keys[std::min(i + 1, t.keys.size() - 1)].value);
+        float v = a + (b - a) * k;
+        if (v != tr.localRotation()) tr.setLocalRotation(v);
+        break;
+      }
+      case P::Color: {
+        auto [i, k] = span(t, time);
+        Color v = Color::lerp(std::get<Color>(t.keys[i].value),
+                              std::get<Color>(t.keys[std::min(i + 1, t.keys.size() - 1)].value), k);
+        if (auto* sr = go->getComponent<SpriteRenderer>()) sr->color = v;
+        else if (auto* g = go->getComponent<ui::Graphic>()) g->color = v;
+        break;
+      }
+      case P::Sprite: {
+        const std::string& path = stepValue<std::string>(t, time);
+        if (auto* sr = go->getComponent<SpriteRenderer>()) {
+          if (sr->sprite.path() != path) sr->sprite = Sprite(path);
+        } else if (auto* im = go->getComponent<ui::Image>()) {
+          if (im->sprite.path() != path) im->sprite = Sprite(path);
+        }
+        break;
+      }
+      case P::Active: {
+        bool on = stepValue<bool>(t, time);
+        if (go->activeSelf() != on) go->setActive(on);
+        break;
+      }
+      case P::Attachment: break;
+    }
+  }
+}
+
+void Timeline::eventsBetween(const TimelineClip& clip, float from, float to, std::vector<const TimelineEvent*>& out) {
+  for (const TimelineEvent& e : clip.events)
+    if ((e.time > from || (from < 0 && e.time >= 0)) && e.time <= to) out.push_back(&e);
+}
+
+}  // namespace fw
+
+#include <map>
+
+#include "platform/scene/resources.h"
+
+namespace fw {
+
+TimelineAsset TimelineAsset::fromText(const std::string& text, const std::string& name) {
+  TimelineAsset a;
+  a.path = name;
+  try {
+    a.timeline = Timeline::parse(text, name);
+  } catch (const std::runtime_error& e) {
+    throw LoadError(e.what());
+  }
+  return a;
+}
+
+TimelineAsset TimelineAsset::load(const std::string& path) {
+  static std::map<std::string, std::shared_ptr<const Timeline>> cache;  // by full path
+  std::string full = Resources::path(path);
+  auto it = cache.find(full);
+  if (it != cache.end()) return {path, it->second};
+  TimelineAsset a = fromText(Resources::readText(path), full);
+  a.path = path;
+  cache[full] = a.timeline;
+  return a;
+}
+
+void FieldTraits<TimelineAsset>::read(const JsonNode& j, TimelineAsset& v, LoadContext& c) {
+  if (j.is_null()) {
+    v = {};
+    return;
+  }
+  if (!j.is_string()) detail::expected(c, "a timeline file path", j);
+  std::string path = j.get<std::string>();
+  std::string text = c.readTextAsset(path);  // fails the load when missing
+  std::string full = c.assetPath(path);
+  static std::map<std::string, std::pair<std::string, std::shared_ptr<const Timeline>>> parsed;
+  auto it = parsed.find(full);
+  if (it != parsed.end() && it->second.first == text) {
+    v = {path, it->second.second};
+    return;
+  }
+  try {
+    v = TimelineAsset::fromText(text, full);
+    v.path = path;
+  } catch (const LoadError& e) {
+    c.fail(e.what());
+  }
+  parsed[full] = {text, v.timeline};
+}
+
+}  // namespace fw

@@ -1,0 +1,94 @@
+#pragma once
+// Engine-internal: one SDL renderer (window or off-screen surface) with its texture caches.
+// Game code never includes this.
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "platform/math/vec.h"
+#include "platform/render/image.h"
+
+namespace fw {
+
+class RenderDevice {
+ public:
+  // Draws into a surface of w x h pixels with SDL's software renderer (no display needed).
+  static std::unique_ptr<RenderDevice> offscreen(int w, int h);
+  // Draws into a window's renderer (not owned).
+  static std::unique_ptr<RenderDevice> forRenderer(SDL_Renderer* r);
+  ~RenderDevice();
+
+  SDL_Renderer* sdl() const { return r_; }
+  int width() const;
+  int height() const;
+  // Off-screen only: a new surface size (the caches are kept when the size is the same).
+  void resize(int w, int h);
+  Image readPixels() const;
+
+  // Textures, cached. Colour/alpha modulation and blend mode are reset by each getter.
+  // An SVG (or other picture file) rasterised near w x h pixels (sizes are rounded up in small
+  // steps so that a sprite being scaled does not rasterise every frame).
+  SDL_Texture* fileTexture(const std::string& path, int w, int h);
+  SDL_Texture* imageTexture(const std::shared_ptr<const Image>& img);
+  enum class Procedural { White, Glow, Sphere, Cylinder, Ring };
+  SDL_Texture* procedural(Procedural kind);
+  struct TextTexture {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+  };
+  // White text at pixel size `px`, wrapped at wrapPx (0: only at line breaks); align 0 left,
+  // 1 centre, 2 right.
+  TextTexture text(const std::string& s, int px, bool bold, int wrapPx, int align);
+
+  // Drops textures not used for a while once the cache grows large; call once per frame.
+  void endFrame();
+
+ private:
+  RenderDevice() = default;
+  struct Entry {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    size_t bytes = 0;
+    uint64_t lastUse = 0;
+  };
+  void clearCaches();
+  void touch(Entry& e) { e.lastUse = frame_; }
+
+  SDL_Renderer* r_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // off-screen target (owned)
+  bool ownsRenderer_ = false;
+  uint64_t frame_ = 0;
+  size_t bytes_ = 0;
+  std::map<std::tuple<std::string, int, int>, Entry> files_;
+  std::map<const Image*, std::pair<std::weak_ptr<const Image>, Entry>> images_;
+  std::map<Procedural, Entry> procedural_;
+  std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
+};
+
+// Quantises a wanted raster size: the size itself up to 64, then steps of about 1/16.
+int quantizeRasterSize(int px);
+
+// SDL subsystems shared by the renderer: SDL_image and SDL_ttf, initialised once on first use.
+void ensureRenderLibraries();
+// The UI font path (DejaVu Sans): assets/fonts/ first, then the system copy.
+const std::string& uiFontPath(bool bold);
+
+}  // namespace fw
+
+namespace fw {
+class Scene;
+class Camera;
+struct RenderOptions;
+// Engine-internal drawing entry points (render.cpp, ui_draw.cpp).
+void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts);
+void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam);
+namespace ui {
+void drawCanvases(RenderDevice& d, const Scene& scene);
+}
+// Colour byte from 0..1.
+inline Uint8 colorByte(float v) { return Uint8(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); }
+}  // namespace fw

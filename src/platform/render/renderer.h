@@ -1,0 +1,71 @@
+#pragma once
+// Things drawn in the world: sprites, shaded primitives, point lights.
+//
+// Draw order: larger z is further away and drawn first; equal z by `sortingOrder` (larger on
+// top), then by creation order. Everything follows its object's world pose; objects inactive in
+// the hierarchy and disabled renderers draw nothing. Cameras skip objects whose layer is not in
+// their culling mask.
+#include <string>
+
+#include "platform/math/vec.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite.h"
+#include "platform/scene/component.h"
+#include "platform/scene/enum_names.h"
+#include "platform/scene/scene.h"
+
+namespace fw {
+
+// Anything with a material that a camera draws.
+class Renderer : public Component {
+  FW_COMPONENT(Renderer)
+ public:
+  Material material;      // this object's own copy
+  int sortingOrder = 0;   // among renderers at the same depth, larger is drawn later (on top)
+
+  // Unity-style name for the same copy.
+  Material& sharedMaterial() { return material; }
+};
+
+// Scene files: {"type": "SpriteRenderer", "sprite": "sprites/demo/star.svg", "color": "#ffcc00",
+//               "size": [2, 2], "flipX": false, "flipY": false, "sortingOrder": 0,
+//               "material": {...}}
+class SpriteRenderer : public Renderer {
+  FW_COMPONENT(SpriteRenderer)
+ public:
+  Sprite sprite;
+  Color color = Color::white();  // multiplied with the material's "_Color"
+  bool flipX = false, flipY = false;
+  // Size in world units before the object's scale; {0, 0} means the sprite's natural size.
+  Vec2 size{0, 0};
+
+  // The drawn size in world units, before the object's scale.
+  Vec2 drawSize() const;
+};
+
+// Scene files: {"type": "PointLight", "color": [1, 0.9, 0.4], "intensity": 5, "range": 7}
+// Drawn as an additive glow of radius `range` around the object; brighter with intensity.
+class PointLight : public Component {
+  FW_COMPONENT(PointLight)
+ public:
+  Color color = Color::white();
+  float intensity = 1;
+  float range = 5;
+};
+
+// Cylinder (diameter 1, height 2 along local y) and sphere (diameter 1) shapes, drawn as
+// shaded 2D shapes in the material's "_Color"; Quad is a flat unit square.
+// Scene files: {"type": "Primitive", "shape": "Sphere", "material": {"_Color": "#8090a0"}}
+class Primitive : public Renderer {
+  FW_COMPONENT(Primitive)
+ public:
+  enum class Shape { Quad, Cylinder, Sphere };
+  Shape shape = Shape::Quad;
+
+  // A new root object (or child of `parent`) carrying one primitive, named after the shape.
+  static GameObject* create(Scene& scene, Shape shape, Transform* parent = nullptr);
+};
+
+}  // namespace fw
+
+FW_ENUM(fw::Primitive::Shape, Quad, Cylinder, Sphere)

@@ -1,0 +1,168 @@
+// Drawing the shown canvases through the same renderer as the world.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/render_device.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_internal.h"
+
+namespace fw::ui {
+
+namespace {
+
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+void setMods(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, colorByte(c.r), colorByte(c.g), colorByte(c.b));
+  SDL_SetTextureAlphaMod(t, colorByte(c.a));
+}
+
+struct Frame {
+  const ElementPlacement& p;
+  float H;
+  // Local element units (relative to the pivot) to SDL pixels (y down).
+  SDL_FPoint toSdl(Vec2 local) const {
+    Vec2 s = Vec2{local.x * p.scale.x, local.y * p.scale.y}.rotated(p.rotation);
+    return {p.pivotScreen.x + s.x, H - (p.pivotScreen.y + s.y)};
+  }
+};
+
+// Draws `tex` (or its src part) into the local rectangle r of the element.
+void drawRect(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, const SDL_Rect* src) {
+  const ElementPlacement& p = f.p;
+  float sx = std::fabs(p.scale.x), sy = std::fabs(p.scale.y);
+  float w = r.w * sx, h = r.h * sy;
+  if (w < 0.25f || h < 0.25f) return;
+  int flip = (p.scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) | (p.scale.y < 0 ? SDL_FLIP_VERTICAL : 0);
+  // With a flip the rectangle mirrors about the pivot.
+  float lx = p.scale.x < 0 ? -(r.x + r.w) : r.x;
+  float ly = p.scale.y < 0 ? -(r.y + r.h) : r.y;
+  SDL_FRect dst{p.pivotScreen.x + lx * sx, f.H - p.pivotScreen.y - (ly * sy + h), w, h};
+  if (dst.x > 1e5f || dst.y > 1e5f || dst.x + w < -1e5f) return;
+  if (p.rotation == 0 && flip == 0) {
+    SDL_RenderCopyF(ren, tex, src, &dst);
+  } else {
+    SDL_FPoint centre{p.pivotScreen.x - dst.x, f.H - p.pivotScreen.y - dst.y};
+    SDL_RenderCopyExF(ren, tex, src, &dst, -p.rotation, &centre, SDL_RendererFlip(flip));
+  }
+}
+
+void drawRadial(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, float amount, Color c) {
+  const int segments = 48;
+  int n = std::max(1, int(std::ceil(segments * amount)));
+  Vec2 centre = r.center();
+  float radius = std::hypot(r.w, r.h);  // clipped to the rectangle below
+  std::vector<SDL_Vertex> verts;
+  SDL_Color col{colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a)};
+  auto vert = [&](Vec2 local) {
+    Vec2 cl{std::clamp(local.x, r.x, r.x + r.w), std::clamp(local.y, r.y, r.y + r.h)};
+    SDL_Vertex v;
+    v.position = f.toSdl(cl);
+    v.color = col;
+    v.tex_coord = {(cl.x - r.x) / r.w, 1 - (cl.y - r.y) / r.h};
+    return v;
+  };
+  for (int i = 0; i < n; ++i) {
+    // Clockwise from the top.
+    float a0 = 90 - 360 * amount * i / n, a1 = 90 - 360 * amount * (i + 1) / n;
+    Vec2 p0 = centre + Vec2{std::cos(a0 * kDeg2Rad), std::sin(a0 * kDeg2Rad)} * radius;
+    Vec2 p1 = centre + Vec2{std::cos(a1 * kDeg2Rad), std::sin(a1 * kDeg2Rad)} * radius;
+    // Sub-divide so clamping to the rectangle keeps the wedge shape close enough.
+    verts.push_back(vert(centre));
+    verts.push_back(vert(p0));
+    verts.push_back(vert(p1));
+  }
+  SDL_RenderGeometry(ren, tex, verts.data(), int(verts.size()), nullptr, 0);
+}
+
+void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
+  Color c = mul(mul(img.color, img.material.color()), tint);
+  if (c.a <= 0.002f) return;
+  const ElementPlacement& p = f.p;
+  Rect r = p.rect;
+  const Sprite& sp = img.activeSprite();
+  SDL_Texture* tex = nullptr;
+  if (sp) {
+    if (img.preserveAspect) {
+      Vec2 ns = sp.pixelSize();
+      if (ns.x > 0 && ns.y > 0 && r.w > 0 && r.h > 0) {
+        float k = std::min(r.w / ns.x, r.h / ns.y);
+        float w = ns.x * k, h = ns.y * k;
+        r = {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
+      }
+    }
+    if (sp.image()) tex = d.imageTexture(sp.image());
+    else
+      tex = d.fileTexture(sp.path(), int(std::lround(r.w * std::fabs(p.scale.x))), int(std::lround(r.h * std::fabs(p.scale.y))));
+  } else {
+    tex = d.procedural(RenderDevice::Procedural::White);
+  }
+  if (!tex) return;
+  setMods(tex, c);
+  float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  if (img.fillMethod == Image::FillMethod::None || amount >= 1) {
+    drawRect(d.sdl(), f, tex, r, nullptr);
+    return;
+  }
+  if (amount <= 0) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  if (img.fillMethod == Image::FillMethod::Horizontal) {
+    SDL_Rect src{0, 0, std::max(1, int(std::lround(tw * amount))), th};
+    drawRect(d.sdl(), f, tex, {r.x, r.y, r.w * amount, r.h}, &src);
+  } else if (img.fillMethod == Image::FillMethod::Vertical) {
+    int sh = std::max(1, int(std::lround(th * amount)));
+    SDL_Rect src{0, th - sh, tw, sh};
+    drawRect(d.sdl(), f, tex, {r.x, r.y, r.w, r.h * amount}, &src);
+  } else {
+    setMods(tex, Color::white());
+    drawRadial(d.sdl(), f, tex, r, amount, c);
+  }
+}
+
+void drawText(RenderDevice& d, const Frame& f, const Text& t) {
+  Color c = mul(t.color, t.material.color());
+  if (t.text.empty() || c.a <= 0.002f) return;
+  const ElementPlacement& p = f.p;
+  float sy = std::fabs(p.scale.y), sx = std::fabs(p.scale.x);
+  int px = int(std::lround(t.fontSize * sy));
+  if (px < 1) return;
+  int col = int(t.alignment) % 3;  // 0 left, 1 centre, 2 right
+  int row = int(t.alignment) / 3;  // 0 upper, 1 middle, 2 lower
+  int wrapPx = t.wrap && p.rect.w > 0 ? std::max(1, int(std::floor(p.rect.w * sx))) : 0;
+  RenderDevice::TextTexture tt = d.text(t.text, px, t.bold, wrapPx, col);
+  if (!tt.tex) return;
+  setMods(tt.tex, c);
+  // Size of the text in local units; x scale may differ from y scale.
+  float w = tt.w / (sx > 0 ? sx : 1), h = tt.h / (sy > 0 ? sy : 1);
+  if (sx > 0 && sy > 0) w = tt.w / sx;
+  const Rect& r = p.rect;
+  float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
+  float y = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
+  drawRect(d.sdl(), f, tt.tex, {x, y, w, h}, nullptr);
+}
+
+}  // namespace
+
+}  // namespace fw::ui
+
+namespace fw {
+
+void ui::drawCanvases(RenderDevice& d, const Scene& scene) {
+  float H = float(d.height());
+  auto els = shownElements(const_cast<Scene&>(scene), d.width(), d.height());
+  for (auto& [go, p] : els) {
+    if (!p.valid) continue;
+    Frame f{p, H};
+    Color tint = Color::white();
+    if (auto* b = go->getComponent<Button>(); b && b->enabled()) tint = b->tint();
+    for (auto& c : go->components()) {
+      if (!c->isAlive() || !c->enabled()) continue;
+      if (auto* img = dynamic_cast<Image*>(c.get())) drawImage(d, f, *img, tint);
+      else if (auto* txt = dynamic_cast<Text*>(c.get())) drawText(d, f, *txt);
+    }
+  }
+}
+
+}  // namespace fw

@@ -1,0 +1,16 @@
+#pragma once
+// Engine-internal layout helpers shared by the pointer pass and the UI drawing.
+#include <utility>
+#include <vector>
+
+#include "platform/ui/ui.h"
+
+namespace fw::ui {
+
+ElementPlacement canvasPlacement(const Canvas& c, int w, int h);
+ElementPlacement placeChildOf(const ElementPlacement& parent, const GameObject& go);
+// Every element of the shown canvases in drawing order (canvases by sortOrder, then tree
+// order), laid out for a w x h target.
+std::vector<std::pair<GameObject*, ElementPlacement>> shownElements(Scene& scene, int w, int h);
+
+}  // namespace fw::ui

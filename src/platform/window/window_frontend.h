@@ -1,0 +1,16 @@
+#pragma once
+// The SDL window (or off-screen surface) behind Frontend; created by createFrontend.
+#include <memory>
+
+#include "platform/engine/frontend.h"
+#include "platform/input/input.h"
+
+namespace fw {
+
+std::unique_ptr<Frontend> createWindowFrontend(const FrontendOptions& opts);
+std::unique_ptr<Frontend> createOffscreenFrontend(const FrontendOptions& opts);
+
+// Maps SDL scancodes to Key; Key::None for keys the game does not read.
+Key keyFromScancode(int scancode);
+
+}  // namespace fw
