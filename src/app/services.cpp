@@ -1,11 +1,32 @@
 #include "app/services.h"
 
 #include "app/command_line.h"
+#include "platform/device/device.h"
+#include "platform/http/http.h"
+#include "platform/log/log.h"
+#include "platform/storage/kv_store.h"
 
 namespace fw {
 
-bool startServices(const CommandLine&, std::string&) { return true; }
-void stopServices() {}
+bool startServices(const CommandLine& cl, std::string& error) {
+  std::string dir = Device::resolveDataDir(cl.dataDir.empty() ? std::nullopt : std::optional<std::string>(cl.dataDir));
+  if (dir.empty()) {
+    error = "no data directory (set --data-dir, XDG_DATA_HOME or HOME)";
+    return false;
+  }
+  Device::setDataDir(dir);
+  if (!cl.lang.empty()) Device::setLanguageOverride(cl.lang);
+  // An unreadable store is moved aside by the store itself; the game goes on with an empty one.
+  if (!Prefs::open(dir)) Log::error(dir + ": saved progress is not available in this run");
+  return true;
+}
+
+void stopServices() {
+  Prefs::flush();
+  Prefs::close();
+  HttpClient::shared().shutdown();
+}
+
 bool startSceneHandlesOverride() { return true; }
 
 }  // namespace fw
