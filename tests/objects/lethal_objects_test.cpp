@@ -119,7 +119,9 @@ TEST_F(LethalObjectsTest, DamageZoneSwallowsOnlyRegisteredBodiesAndOnlyWhenAsked
     fw::Ref<fw::GameObject> box = find("Box");
     frames(90);
     EXPECT_EQ(!box, c.swallowed);
-    if (box) EXPECT_LT(box->transform().position().y, -3.6f) << "passed through";
+    if (box) {
+      EXPECT_LT(box->transform().position().y, -3.6f) << "passed through";
+    }
     EXPECT_FALSE(failed());
   }
 }
