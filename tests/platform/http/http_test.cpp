@@ -1,0 +1,282 @@
+#include "platform/http/http.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "platform/log/log.h"
+
+using fw::HttpClient;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A raw HTTP server on 127.0.0.1 that misbehaves in one chosen way, one thread per connection.
+class Server {
+ public:
+  enum class Mode { Ok, Status, Hang, Trickle, Reset };
+
+  explicit Server(Mode mode, int status = 200) : mode_(mode), status_(status) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(fd_, 64);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    port_ = ntohs(a.sin_port);
+    acceptor_ = std::thread([this] { acceptLoop(); });
+  }
+  ~Server() {
+    stop_ = true;
+    acceptor_.join();
+    for (auto& t : connections_) t.join();
+    ::close(fd_);
+  }
+
+  std::string url(const std::string& rest = "") const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + rest;
+  }
+  std::vector<std::string> requestLines() const {
+    std::lock_guard lock(mu_);
+    return lines_;
+  }
+  bool waitForRequests(size_t n, std::chrono::milliseconds limit = 5s) const {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (requestLines().size() >= n) return true;
+      std::this_thread::sleep_for(5ms);
+    }
+    return false;
+  }
+
+  // A port on which nothing listens.
+  static int closedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+  }
+
+ private:
+  void acceptLoop() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 10) <= 0) continue;
+      int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c >= 0) connections_.emplace_back([this, c] { serve(c); });
+    }
+  }
+  // Sleeps in small steps so the server stops promptly.
+  bool pause(std::chrono::milliseconds d) {
+    auto end = std::chrono::steady_clock::now() + d;
+    while (!stop_ && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+    return !stop_;
+  }
+  void send(int c, const std::string& s) { ::send(c, s.data(), s.size(), MSG_NOSIGNAL); }
+  void serve(int c) {
+    std::string in;
+    char buf[4096];
+    while (in.find("\r\n\r\n") == std::string::npos && !stop_) {
+      pollfd q{c, POLLIN, 0};
+      if (::poll(&q, 1, 10) <= 0) continue;
+      ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      in.append(buf, size_t(n));
+    }
+    {
+      std::lock_guard lock(mu_);
+      lines_.push_back(in.substr(0, in.find("\r\n")));
+    }
+    switch (mode_) {
+      case Mode::Ok:
+        send(c, "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        break;
+      case Mode::Status:
+        send(c, "HTTP/1.1 " + std::to_string(status_) +
+                    " Oops\r\nContent-Length: 4\r\nConnection: close\r\n\r\nfail");
+        break;
+      case Mode::Hang:
+        pause(60s);
+        break;
+      case Mode::Trickle:
+        send(c, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n");
+        while (pause(50ms)) send(c, "x");
+        break;
+      case Mode::Reset: {
+        linger l{1, 0};  // close with a reset instead of a clean end
+        ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
+        break;
+      }
+    }
+    ::close(c);
+  }
+
+  Mode mode_;
+  int status_;
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> connections_;  // acceptor thread only, until joined
+  mutable std::mutex mu_;
+  std::vector<std::string> lines_;
+};
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Requests to 127.0.0.1 must not go through a proxy of the machine.
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                          "ALL_PROXY"}) {
+      if (const char* old = std::getenv(v)) saved_.emplace_back(v, old);
+      unsetenv(v);
+    }
+    fw::Log::clearRecent();
+  }
+  void TearDown() override {
+    client.shutdown();
+    for (auto& [k, v] : saved_) setenv(k.c_str(), v.c_str(), 1);
+  }
+  HttpClient client;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+}  // namespace
+
+TEST_F(HttpTest, GetSendsThePathUnchangedAndSucceeds) {
+  Server server(Server::Mode::Ok);
+  std::string path = "action?n=andr_en&u=0123abcd&l=1&t=1700000000&op=finish%7C%7Ccnt%3B%3B1%7C1_0";
+  auto r = client.get(server.url(path));
+  EXPECT_EQ(r->url(), server.url(path));
+  ASSERT_TRUE(r->waitFor(10s));
+  EXPECT_TRUE(r->isDone());
+  EXPECT_EQ(r->error(), "");
+  EXPECT_EQ(r->status(), 200);
+  EXPECT_EQ(server.requestLines(), std::vector<std::string>{"GET /" + path + " HTTP/1.1"});
+}
+
+TEST_F(HttpTest, FailuresEndWithAnErrorText) {
+  client.setConnectTimeout(1000ms);
+  client.setTotalTimeout(1000ms);
+  struct Case {
+    const char* name;
+    std::optional<Server::Mode> mode;  // none: nothing listens
+    int status;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {"refused", std::nullopt, 0, "connect"},
+      {"server error", Server::Mode::Status, 500, "HTTP 500"},
+      {"not found", Server::Mode::Status, 404, "HTTP 404"},
+      {"hang", Server::Mode::Hang, 0, "timed out"},
+      {"trickle", Server::Mode::Trickle, 0, "timed out"},
+      {"reset", Server::Mode::Reset, 0, "reset"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Server> server;
+    std::string url = "http://127.0.0.1:" + std::to_string(Server::closedPort()) + "/visit";
+    if (c.mode) {
+      server.emplace(*c.mode, c.status);
+      url = server->url("visit");
+    }
+    auto r = client.get(url);
+    ASSERT_TRUE(r->waitFor(10s));
+    EXPECT_NE(r->error().find(c.errorPart), std::string::npos) << r->error();
+    if (c.status) {
+      EXPECT_EQ(r->status(), c.status);
+    }
+  }
+  for (const char* url : {"ftp://127.0.0.1/file", "file:///etc/passwd", "not a url", ""}) {
+    auto r = client.get(url);
+    ASSERT_TRUE(r->waitFor(10s)) << url;
+    EXPECT_FALSE(r->error().empty()) << url;
+  }
+}
+
+TEST_F(HttpTest, AHangingServerDoesNotHoldUpOthers) {
+  client.setTotalTimeout(30s);
+  Server slow(Server::Mode::Hang), fast(Server::Mode::Ok);
+  auto stuck = client.get(slow.url("visit"));
+  ASSERT_TRUE(slow.waitForRequests(1));
+  auto quick = client.get(fast.url("visit"));
+  ASSERT_TRUE(quick->waitFor(10s));
+  EXPECT_EQ(quick->error(), "");
+  EXPECT_FALSE(stuck->isDone());
+}
+
+// Shutdown must not wait for a server's timeout: running and queued requests end "cancelled".
+TEST_F(HttpTest, ShutdownIsPromptWhateverTheServerDoes) {
+  for (auto mode : {Server::Mode::Hang, Server::Mode::Trickle}) {
+    SCOPED_TRACE(mode == Server::Mode::Hang ? "hang" : "trickle");
+    HttpClient c;
+    c.setConnectTimeout(30s);
+    c.setTotalTimeout(60s);
+    c.setMaxParallel(1);
+    Server server(mode);
+    auto running = c.get(server.url("visit"));
+    ASSERT_TRUE(server.waitForRequests(1));
+    auto queued = c.get(server.url("queued"));
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(running->isDone());
+    EXPECT_FALSE(queued->isDone());
+
+    auto t0 = std::chrono::steady_clock::now();
+    c.shutdown();
+    auto took = std::chrono::steady_clock::now() - t0;
+    EXPECT_LT(took, 3s) << "a bound far below the 30 s timeouts, not a measurement";
+    ASSERT_TRUE(running->isDone());
+    ASSERT_TRUE(queued->isDone());
+    EXPECT_EQ(running->error(), "cancelled");
+    EXPECT_EQ(queued->error(), "cancelled");
+    EXPECT_EQ(server.requestLines().size(), 1u) << "the queued request never started";
+
+    auto late = c.get(server.url("late"));
+    EXPECT_TRUE(late->isDone());
+    EXPECT_EQ(late->error(), "cancelled");
+  }
+}
+
+TEST_F(HttpTest, FullQueueDropsAndCounts) {
+  client.setTotalTimeout(30s);
+  client.setMaxParallel(1);
+  client.setQueueCapacity(3);
+  Server server(Server::Mode::Hang);
+  auto first = client.get(server.url("0"));
+  ASSERT_TRUE(server.waitForRequests(1));  // running, so it no longer takes a queue place
+
+  std::vector<std::shared_ptr<fw::HttpRequest>> more;
+  for (int i = 1; i <= 5; ++i) more.push_back(client.get(server.url(std::to_string(i))));
+  EXPECT_EQ(client.droppedCount(), 2u);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(more[size_t(i)]->isDone()) << i;
+  for (int i = 3; i < 5; ++i) {
+    EXPECT_TRUE(more[size_t(i)]->isDone()) << i;
+    EXPECT_EQ(more[size_t(i)]->error(), "dropped: queue full");
+  }
+  int dropLines = 0;
+  for (auto& l : fw::Log::recent())
+    if (l.rfind("HTTP queue full, request dropped: ", 0) == 0) ++dropLines;
+  EXPECT_EQ(dropLines, 2);
+}
