@@ -1,21 +1,116 @@
 #include "objects/goo.h"
 
+#include "core/level_manager.h"
+#include "core/screen_utils.h"
+#include "hero/player_doll.h"
+#include "hero/player_events.h"
+#include "platform/anim/skeleton_animation.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+
 namespace fallwise {
 
-void Goo::breakGlue() {}
-void Goo::activateLight(fw::Color) {}
-void Goo::deactivateLight() {}
-void Goo::glueTo(fw::GameObject*) {}
-void Goo::awake() {}
-void Goo::update() {}
-void Goo::onDestroy() {}
-void Goo::onCollisionEnter(const fw::Collision&) {}
-void Goo::onJointBreak(float) {}
-fw::Task Goo::findHero() { co_return; }
-void Goo::playFace(const std::string& name, bool) { faceAnim_ = name; }
+namespace {
+constexpr float kGlowRange = 3;
+constexpr float kGlowIntensity = 8;
+constexpr float kGlowDepth = -2;
+}  // namespace
 
-void GooActivator::awake() {}
-void GooActivator::update() {}
+void Goo::awake() {
+  if (Utils::isDeviceVeryWeak() && transform().childCount() >= 2) {
+    transform().child(0)->gameObject().setActive(false);
+    transform().child(1)->gameObject().setActive(true);
+  }
+  LevelManager::AddOnInit(findHero());
+  _id = idgen++;
+  playFace("idle", true);
+}
+
+fw::Task Goo::findHero() {
+  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::wait(0.1);
+  doll = LevelManager::instance->playerDoll;
+  pEvents = LevelManager::instance->playerEvents;
+}
+
+void Goo::playFace(const std::string& name, bool loop) {
+  faceAnim_ = name;
+  if (!anim && face) anim.reset(face->getComponent<fw::SkeletonAnimation>());
+  if (anim) anim->setAnimation(name, loop);
+}
+
+void Goo::onCollisionEnter(const fw::Collision& c) {
+  if (!doll || glued) return;
+  if (!doll->isComponent(c.gameObject)) return;
+  glueTo(c.gameObject);
+}
+
+void Goo::glueTo(fw::GameObject* part) {
+  if (glued || !part) return;
+  auto* rb = part->getComponent<fw::Rigidbody>();
+  if (!rb) return;
+  auto* joint = gameObject().addComponent<fw::FixedJoint>();
+  joint->breakForce = breakForce;
+  joint->setConnectedBody(rb);
+  joint->rebuild();
+  glued = true;
+  jointToBall.reset(joint);
+  if (pEvents) pEvents->addGoo(this);
+  playFace("use", true);
+}
+
+void Goo::onJointBreak(float) {
+  glued = false;
+  if (pEvents) pEvents->removeGoo(this);
+  // The joint may already be gone with the break; the blob is free either way.
+  if (jointToBall) breakGlue();
+  jointToBall.reset();
+  playFace("idle", true);
+}
+
+void Goo::breakGlue() {
+  if (!jointToBall) return;
+  playFace("idle", true);
+  fw::destroy(jointToBall.get());
+  glued = false;
+  jointToBall.reset();
+  if (pEvents) pEvents->removeGoo(this);
+}
+
+void Goo::onDestroy() {
+  breakGlue();
+  deactivateLight();
+}
+
+void Goo::activateLight(fw::Color colour) {
+  if (lightComp) return;
+  fw::GameObject* go = scene().createObject("GooGlow");
+  auto* pl = go->addComponent<fw::PointLight>();
+  pl->color = colour;
+  pl->range = kGlowRange;
+  pl->intensity = kGlowIntensity;
+  fw::Vec3 p = transform().position();
+  go->transform().setPosition(fw::Vec3{p.x, p.y, kGlowDepth});
+  lightComp.reset(go);
+}
+
+void Goo::deactivateLight() {
+  if (lightComp) fw::destroy(lightComp.get());
+  lightComp.reset();
+}
+
+void Goo::update() {
+  if (!lightComp) return;
+  fw::Vec3 p = transform().position();
+  lightComp->transform().setPosition(fw::Vec3{p.x, p.y, kGlowDepth});
+}
+
+void GooActivator::awake() { parent.reset(getComponent<Goo>()); }
+
+void GooActivator::update() {
+  if (!parent || parent->lightIsOn() == parent->glued) return;
+  if (parent->glued) parent->activateLight(Goo::glueGlow());
+  else parent->deactivateLight();
+}
 
 FW_REGISTER(Goo, fw::Component) {
   t.field("face", &Goo::face);

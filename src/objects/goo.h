@@ -8,6 +8,7 @@
 
 namespace fw {
 class FixedJoint;
+class SkeletonAnimation;
 }
 
 namespace fallwise {
@@ -31,6 +32,7 @@ class Goo : public fw::Component {
   fw::Ref<fw::FixedJoint> jointToBall;
   int _id = 0;
   fw::Ref<fw::GameObject> lightComp;
+  fw::Ref<fw::SkeletonAnimation> anim;  // the face's
 
   int id() const { return _id; }
   bool connected() const { return glued; }
