@@ -212,6 +212,11 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   std::vector<Break> breaks;
   bool inStep = false;
   uint64_t stepNo = 0;
+  // Stays are looked for only while some touching collider could hear them; any new component or
+  // rebuilt shape makes the next step look again.
+  bool stayHeard = true;
+  size_t censusSize = 0;
+  const void* censusBack = nullptr;
 
   // ---- helpers ----
   static Collider::Impl* colliderOf(b2Fixture* f) {
@@ -325,6 +330,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     p.contacts.push_back(c);
     if (p.contacts.size() > 1) return;
     bool heard = listens(lo) || listens(hi);
+    stayHeard = stayHeard || heard;
     if (p.pendingEnd) {  // shape rebuilt since the last step: the touch goes on
       p.pendingEnd = false;
       if (trig == p.trigger) return;
@@ -539,6 +545,19 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     return s;
   }
 
+  // Whether the collider's settings still match what was built (no copies: runs every step).
+  static bool sameSettings(const Collider& c, const ShapeSettings& s) {
+    if (c.offset != s.offset || c.isTrigger != s.trigger || c.density != s.density ||
+        c.material.friction != s.material.friction || c.material.bounciness != s.material.bounciness)
+      return false;
+    switch (s.kind) {
+      case ShapeKind::Box: return static_cast<const BoxCollider&>(c).size == s.size;
+      case ShapeKind::Circle: return static_cast<const CircleCollider&>(c).radius == s.radius;
+      case ShapeKind::Polygon: return static_cast<const PolygonCollider&>(c).points == s.points;
+    }
+    return false;
+  }
+
   static Placement placementOf(const Collider& c) {
     Placement pl;
     const Transform& t = c.transform();
@@ -619,6 +638,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
 
   void buildShapes(Collider::Impl& ci) {
     teardownShapes(ci);
+    stayHeard = true;
     Collider& c = *ci.owner;
     if (!c.isAlive() || !c.isActiveAndEnabled()) return;
     registerCollider(ci);
@@ -660,11 +680,18 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
       ci.fixtures.push_back(host->CreateFixture(&fd));
     }
     for (auto& piece : pieces) {
-      b2Vec2 v[b2_maxPolygonVertices];
-      int n = 0;
-      for (Vec2 p : piece) v[n++] = toB2(p);
       b2PolygonShape s;
-      s.Set(v, n);
+      if (ci.settings.kind == ShapeKind::Box) {
+        // Corners 0, 1, 3 give the half extents and the centre; SetAsBox keeps Box2D's own order.
+        Vec2 ex = (piece[1] - piece[0]) * 0.5f, ey = (piece[3] - piece[0]) * 0.5f;
+        Vec2 c = piece[0] + ex + ey;
+        s.SetAsBox(ex.length(), ey.length(), toB2(c), ci.placement.relAngle * kDeg2Rad);
+      } else {
+        b2Vec2 v[b2_maxPolygonVertices];
+        int n = 0;
+        for (Vec2 p : piece) v[n++] = toB2(p);
+        s.Set(v, n);
+      }
       fd.shape = &s;
       ci.fixtures.push_back(host->CreateFixture(&fd));
     }
@@ -675,7 +702,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     Collider& c = *ci.owner;
     Transform& t = c.transform();
     bool moved = t.changeStamp() != ci.stamp;
-    bool rebuild = !(settingsOf(c) == ci.settings);
+    bool rebuild = !sameSettings(c, ci.settings);
     if (!rebuild && moved) {
       Placement pl = placementOf(c);
       rebuild = !(pl == ci.placement);
@@ -947,12 +974,20 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
         pushEvent(EventKind::Exit, p.trigger, p, nullptr, nullptr);
       freePair(key);
     }
-    for (Pair& p : pairs) {
-      if (!p.used || p.contacts.empty() || p.beganStep == stepNo) continue;
-      Collider::Impl* lo = p.a.getUnchecked()->impl();
-      Collider::Impl* hi = p.b.getUnchecked()->impl();
-      if (!listens(lo) && !listens(hi)) continue;
-      pushEvent(EventKind::Stay, p.trigger, p, lo, &p.contacts);
+    const auto& all = scene.allComponents();
+    const void* back = all.empty() ? nullptr : all.back();
+    if (stayHeard || all.size() != censusSize || back != censusBack) {
+      censusSize = all.size();
+      censusBack = back;
+      stayHeard = false;
+      for (Pair& p : pairs) {
+        if (!p.used || p.contacts.empty()) continue;
+        Collider::Impl* lo = p.a.getUnchecked()->impl();
+        Collider::Impl* hi = p.b.getUnchecked()->impl();
+        if (!listens(lo) && !listens(hi)) continue;
+        stayHeard = true;
+        if (p.beganStep != stepNo) pushEvent(EventKind::Stay, p.trigger, p, lo, &p.contacts);
+      }
     }
     for (size_t i = 0; i < joints.size(); ++i) {
       Joint::Impl& ji = *joints[i];
