@@ -1,6 +1,17 @@
 #include "analytics/stat.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "platform/device/device.h"
+#include "platform/engine/app_config.h"
+#include "platform/http/http.h"
+#include "platform/log/log.h"
+#include "platform/scene/resources.h"
 #include "platform/time/time.h"
+#include "platform/util/text_format.h"
+#include "progress/local_settings.h"
 
 namespace fallwise {
 
@@ -11,9 +22,56 @@ FW_REGISTER(Stat, fw::Component) {
   t.message("achieved", &Stat::achieved);
 }
 
-std::string Stat::releaseURL() { return ""; }
-std::string Stat::debugURL() { return ""; }
-std::string Stat::baseURL() { return fw::Time::isDevelopmentBuild() ? debugURL() : releaseURL(); }
+namespace {
+
+// Stand-in for the social analytics SDK layer until it lands: never initialised, so events are
+// skipped as the reporter does for an SDK that is not ready.
+struct SocialSdk {
+  static bool isInitialized() { return false; }
+  static void logAppEvent(const std::string&) {}
+  static void logAppEvent(const std::string&, const std::vector<std::pair<std::string, int>>&) {}
+};
+
+struct Addresses {
+  std::string release, debug;
+};
+std::optional<Addresses> cached;
+
+std::string withSlash(std::string url) {
+  if (!url.empty() && url.back() != '/') url += '/';
+  return url;
+}
+
+const Addresses& addresses() {
+  if (cached) return *cached;
+  Addresses a;
+  const char* file = "data/settings.json";
+  try {
+    auto doc = fw::JsonNode::parse(fw::Resources::readText(file));
+    auto get = [&](const char* key) {
+      auto it = doc.find(key);
+      if (it != doc.end() && it->is_string()) return it->get<std::string>();
+      fw::Log::error(std::string(file) + ": no text setting \"" + key + "\"");
+      return std::string();
+    };
+    a.release = withSlash(get("statsUrl"));
+    a.debug = withSlash(get("statsTestUrl"));
+  } catch (const std::exception& e) {
+    fw::Log::error(std::string(file) + ": " + e.what());
+  }
+  cached = a;
+  return *cached;
+}
+
+}  // namespace
+
+std::string Stat::releaseURL() { return addresses().release; }
+std::string Stat::debugURL() { return addresses().debug; }
+std::string Stat::baseURL() {
+  if (!fw::AppConfig::statsUrl.empty()) return withSlash(fw::AppConfig::statsUrl);
+  return fw::Time::isDevelopmentBuild() ? debugURL() : releaseURL();
+}
+
 int Stat::currentTime() { return int(fw::Time::utcNowSeconds()); }
 
 std::string Stat::stageName(Stage stg, int param) {
@@ -24,23 +82,61 @@ std::string Stat::stageName(Stage stg, int param) {
     case Stage::tutor_touched: return "tutor_touched";
     case Stage::swiped_right: return "swiped_right";
     case Stage::swiped_up: return "swiped_up";
-    case Stage::level_complete: return "level_" + std::to_string(param + 1) + "_complete";
+    case Stage::level_complete: return fw::format("level_{0}_complete", param + 1);
   }
   return "";
 }
 
-void Stat::visit() {}
-void Stat::finish(int) {}
-void Stat::fail(int) {}
-void Stat::achieved(int) {}
-void Stat::stage(Stage, int, Callback callback) {
+void Stat::visit() {
+  auto url = fw::format("{0}visit?n={1}&u={2}&l={3}&t={4}&v={5}&new={6}", baseURL(), network,
+                        fw::Device::deviceUniqueIdentifier(), LocalSettings::allowLevelCount(), currentTime(),
+                        version, LocalSettings::getNewUser() ? "True" : "False");
+  send(url, "visit");
+}
+
+void Stat::finish(int level) {
+  if (SocialSdk::isInitialized()) SocialSdk::logAppEvent(fw::format("Level_Win_{0}", level + 1));
+  fw::Log::format("STAT FINISH {0}", level);
+  send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=finish%7C%7Ccnt%3B%3B1%7C1_0", baseURL(), network,
+                  fw::Device::deviceUniqueIdentifier(), level + 1, currentTime()),
+       "finish");
+}
+
+void Stat::fail(int level) {
+  if (SocialSdk::isInitialized()) SocialSdk::logAppEvent(fw::format("Level_Lose_{0}", level + 1));
+  fw::Log::format("STAT FAIL {0}", level);
+  send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=fail_level%7C%7Ccnt%3B%3B1%7C{3}_0", baseURL(), network,
+                  fw::Device::deviceUniqueIdentifier(), level + 1, currentTime()),
+       "fail");
+}
+
+void Stat::achieved(int level) {
+  if (SocialSdk::isInitialized()) SocialSdk::logAppEvent("AchievedLevel", {{"fb_level", level + 1}});
+}
+
+void Stat::stage(Stage stg, int param, Callback callback) {
+  const std::string name = stageName(stg, param);
+  auto url = fw::format("{0}action?n={1}&v={2}&t={3}&u={4}&op=stage%7C{5}%7Ccnt%3B%3B1%3B0%7C{6}", baseURL(),
+                        network, version, currentTime(), fw::Device::deviceUniqueIdentifier(),
+                        LocalSettings::regTime, name);
+  send(url, "stage " + name, std::move(callback));
+  LocalSettings::lastStage = int(stg);
+}
+
+void Stat::send(const std::string& url, const std::string& label, Callback callback) {
+  startTask(waitForRequest(fw::HttpClient::shared().get(url), label, std::move(callback)));
+}
+
+fw::Task Stat::waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::string label, Callback callback) {
+  // Polled from the next frame on, so a callback never runs inside the report that started it.
+  do {
+    co_await fw::nextFrame();
+  } while (request && !request->isDone());
+  if (!request || !request->error().empty()) fw::Log::line("WWW Error: " + label);
+  else fw::Log::line("WWW Ok!: " + label);
   if (callback) callback();
 }
-fw::Task Stat::waitForRequest(std::shared_ptr<fw::HttpRequest>, std::string, Callback callback) {
-  if (callback) callback();
-  co_return;
-}
-void Stat::send(const std::string&, const std::string&, Callback) {}
-void Stat::resetForTests() {}
+
+void Stat::resetForTests() { cached.reset(); }
 
 }  // namespace fallwise

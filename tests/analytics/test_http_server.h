@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +18,7 @@ namespace fwtest {
 
 class TestHttpServer {
  public:
-  enum class Mode { Answer, Hang };
+  enum class Mode { Answer, Hang, ServerError };
 
   explicit TestHttpServer(Mode mode = Mode::Answer) : mode_(mode) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -86,7 +87,9 @@ class TestHttpServer {
         held_.push_back(c);
         continue;
       }
-      const char* answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+      const char* answer = mode_ == Mode::ServerError
+                               ? "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                               : "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
       ::send(c, answer, strlen(answer), MSG_NOSIGNAL);
       ::close(c);
     }
