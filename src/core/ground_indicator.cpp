@@ -1,5 +1,7 @@
 #include "core/ground_indicator.h"
 
+#include "platform/anim/skeleton_animation.h"
+
 namespace fallwise {
 
 void GroundIndicator::awake() {
@@ -21,7 +23,12 @@ void GroundIndicator::change(LevelManager::Direction dir) {
 }
 
 void GroundIndicator::stop() {
-  // Freezing the figures waits for the skeletal animation runtime.
+  const fw::Ref<fw::GameObject>* markers[] = {&top, &bottom, &left, &right};
+  for (auto* m : markers) {
+    fw::GameObject* marker = m->get();
+    if (!marker || marker->transform().childCount() == 0) continue;
+    if (auto* anim = marker->transform().child(0)->gameObject().getComponent<fw::SkeletonAnimation>()) anim->timeScale = 0;
+  }
 }
 
 }  // namespace fallwise

@@ -6,7 +6,6 @@
 
 #include "analytics/stat.h"
 #include "comics/comics_scheduler.h"
-#include "core/core_seams.h"
 #include "core/ground_indicator.h"
 #include "core/level_sounds.h"
 #include "core/physics_controller.h"
@@ -15,6 +14,7 @@
 #include "hero/player_events.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
 #include "progress/local_settings.h"
@@ -82,7 +82,7 @@ void LevelManager::startUp() {
   Stat* stat = gameObject().addComponent<Stat>();
   instance = this;
 
-  if (fw::GameObject* cam = seam::mainCamera(scene())) cameraPos = cam->transform().position();
+  if (fw::Camera* cam = fw::Camera::main(scene())) cameraPos = cam->transform().position();
   if (movableBg) movableBgSp = movableBg->transform().position();
   Utils::fixCamerasSize();
 
@@ -246,7 +246,8 @@ void LevelManager::shakeAll(float force) {
 }
 
 fw::Task LevelManager::shake(float startTime) {
-  fw::Ref<fw::GameObject> cam(seam::mainCamera(scene()));
+  fw::Camera* main = fw::Camera::main(scene());
+  fw::Ref<fw::GameObject> cam(main ? &main->gameObject() : nullptr);
   for (;;) {
     float progress = 1 - float(fw::Time::time() - startTime) / shakeTime;
     if (progress <= 0 || ballDamaged || winCalled) {

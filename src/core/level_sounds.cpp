@@ -2,10 +2,26 @@
 
 namespace fallwise {
 
-void LevelSounds::awake() {}
-void LevelSounds::gameMusic() {}
-void LevelSounds::pauseMusic() {}
-void LevelSounds::stop() {}
+void LevelSounds::awake() {
+  source_.reset(gameObject().addComponent<fw::AudioSource>());
+  source_->clip = inPause;
+  source_->loop = true;
+  if (playOnLoad) source_->play();
+}
+
+void LevelSounds::playClip(const fw::AudioClip& clip) {
+  if (!source_) return;
+  source_->stop();
+  source_->clip = clip;
+  source_->loop = true;
+  source_->play();
+}
+
+void LevelSounds::gameMusic() { playClip(inGame); }
+void LevelSounds::pauseMusic() { playClip(inPause); }
+void LevelSounds::stop() {
+  if (source_) source_->stop();
+}
 
 }  // namespace fallwise
 

@@ -1,7 +1,6 @@
 #pragma once
 // The level's music: a game tune and a pause tune on one looping source.
-#include <string>
-
+#include "platform/audio/audio.h"
 #include "platform/scene/type_info.h"
 
 namespace fallwise {
@@ -9,8 +8,8 @@ namespace fallwise {
 class LevelSounds : public fw::Component {
   FW_COMPONENT(LevelSounds)
  public:
-  std::string inGame;  // sound file under assets/audio/
-  std::string inPause;
+  fw::AudioClip inGame;
+  fw::AudioClip inPause;
   bool playOnLoad = true;
 
   void gameMusic();
@@ -18,6 +17,10 @@ class LevelSounds : public fw::Component {
   void stop();
 
   void awake() override;
+
+ private:
+  void playClip(const fw::AudioClip& clip);
+  fw::Ref<fw::AudioSource> source_;
 };
 
 }  // namespace fallwise

@@ -1,0 +1,4 @@
+#include "core/level_fixture.h"
+
+using coretest::HeroRegistrar;
+FW_REGISTER(HeroRegistrar, fw::Component) {}

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "core/level_fixture.h"
+#include "platform/time/time.h"
+
+using namespace coretest;
+using fallwise::LocalSettings;
+
+namespace {
+
+// Answers the state saver's operation by name, as the level's saver does.
+class SaverStandIn : public fw::Component {
+  FW_COMPONENT(SaverStandIn)
+ public:
+  int saves = 0;
+  void saveState() { ++saves; }
+};
+
+}  // namespace
+
+FW_REGISTER(SaverStandIn, fw::Component) { t.message("saveState", &SaverStandIn::saveState); }
+
+class LevelOutcomeTest : public LevelTest {
+ protected:
+  void heroLevel(const std::string& scene = "LevelsProduction/L3") {
+    LevelOptions o;
+    o.withHero = true;
+    o.sceneName = scene;
+    level3(o);
+    frames(1);
+    ASSERT_NE(hero(), nullptr);
+  }
+};
+
+TEST_F(LevelOutcomeTest, OneWinHoweverOftenTheExitFires) {
+  heroLevel();
+  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
+  LocalSettings::restartedLevel = true;
+  lm->ballInTarget();
+  frames(10);
+  lm->ballInTarget();
+  EXPECT_TRUE(lm->finishCalled);
+  // Until the delay ends the level still counts as played.
+  EXPECT_FALSE(lm->isGameEnded());
+  EXPECT_FALSE(lm->succMenu->activeSelf());
+  EXPECT_TRUE(pc->isActive());
+
+  frames(55);
+  lm->ballInTarget();
+  EXPECT_TRUE(lm->winCalled);
+  EXPECT_TRUE(lm->isGameEnded());
+  EXPECT_TRUE(lm->succMenu->activeSelf());
+  EXPECT_FALSE(lm->levelUI->activeSelf());
+  EXPECT_FALSE(pc->isActive());
+  EXPECT_TRUE(LocalSettings::allowLevel(0, 4));
+  EXPECT_FALSE(LocalSettings::levelSave);
+  EXPECT_FALSE(LocalSettings::restartedLevel);
+  frames(120);
+}
+
+TEST_F(LevelOutcomeTest, WinWithoutTheWinMenuGoesStraightOn) {
+  heroLevel();
+  lm->useSuccMenu = false;
+  lm->ballInTarget();
+  frames(65);
+  EXPECT_TRUE(lm->winCalled);
+  EXPECT_FALSE(lm->succMenu->activeSelf());
+  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L4");
+}
+
+TEST_F(LevelOutcomeTest, PausingDuringTheWinDelayHoldsIt) {
+  heroLevel();
+  lm->ballInTarget();
+  lm->pause();
+  frames(200);
+  EXPECT_FALSE(lm->winCalled);
+  lm->pause();
+  frames(65);
+  EXPECT_TRUE(lm->winCalled);
+}
+
+TEST_F(LevelOutcomeTest, FailShowsTheCharacterMenuAfterThreeQuartersOfASecond) {
+  heroLevel();
+  ASSERT_NE(lm->playerEvents.get(), nullptr);
+  lm->ballDamage();
+  lm->ballDamage();
+  EXPECT_TRUE(lm->failCalled);
+  EXPECT_TRUE(lm->ballDamaged);
+  EXPECT_TRUE(lm->isGameEnded());
+  frames(40);
+  EXPECT_FALSE(lm->failMenu->activeSelf());
+  frames(10);
+  EXPECT_TRUE(lm->failMenu->activeSelf());
+  EXPECT_TRUE(lm->persAndShine->activeSelf());
+  EXPECT_FALSE(lm->levelUI->activeSelf());
+  EXPECT_TRUE(pc->isActive());  // physics goes on after a death
+}
+
+TEST_F(LevelOutcomeTest, ImmortalHeroIgnoresHazards) {
+  LocalSettings::immortalCheat = true;
+  heroLevel();
+  lm->ballDamage();
+  frames(60);
+  EXPECT_FALSE(lm->failCalled);
+  EXPECT_FALSE(lm->isGameEnded());
+  EXPECT_FALSE(lm->failMenu->activeSelf());
+}
+
+TEST_F(LevelOutcomeTest, PauseTogglesAndIsRefusedOnceTheLevelEnded) {
+  heroLevel();
+  lm->pause();
+  EXPECT_TRUE(lm->pauseFlag);
+  EXPECT_TRUE(lm->pauseMenu->activeSelf());
+  EXPECT_FALSE(lm->levelUI->activeSelf());
+  EXPECT_EQ(fw::Time::timeScale(), 0);
+  lm->pause();
+  EXPECT_FALSE(lm->pauseFlag);
+  EXPECT_FALSE(lm->pauseMenu->activeSelf());
+  EXPECT_TRUE(lm->levelUI->activeSelf());
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+
+  lm->ballDamage();
+  lm->pause();
+  EXPECT_FALSE(lm->pauseFlag);
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+}
+
+TEST_F(LevelOutcomeTest, CharacterMenuFromPauseKeepsTheGameFrozen) {
+  heroLevel();
+  lm->pause();
+  lm->showChangePersMenu();
+  EXPECT_FALSE(lm->pauseMenu->activeSelf());
+  EXPECT_TRUE(lm->failMenu->activeSelf());
+  EXPECT_TRUE(lm->persAndShine->activeSelf());
+  EXPECT_EQ(fw::Time::timeScale(), 0);
+}
+
+TEST_F(LevelOutcomeTest, NextLevelTargets) {
+  struct Case {
+    std::string scene;
+    std::string comics;  // after this level; empty for none
+    std::string load, after;
+  } cases[] = {
+      {"LevelsProduction/L15", "", "LevelsProduction/L16", ""},
+      {"LevelsProduction/L16", "", "ComingSoon", ""},
+      {"LevelsProduction/L15", "Outro", "Comics/Outro", "LevelsProduction/L16"},
+      {"LevelsProduction/L16", "Finale", "Comics/Finale", "ComingSoon"},
+      {"LevelsProduction/Missing", "", "LevelsProduction/L1", ""},  // treated as the first level
+  };
+  for (auto& c : cases) {
+    LevelManager::resetForTests();
+    fallwise::ComicsScheduler::resetForTests();
+    fallwise::LoadScene::resetForTests();
+    fw::Log::clearRecent();
+    if (!c.comics.empty()) fallwise::ComicsScheduler::afterLevels[c.scene] = c.comics;
+    LevelOptions o;
+    o.sceneName = c.scene;
+    level3(o);
+    lm->succMenu->setActive(true);
+    lm->nextLevelClick();
+    EXPECT_EQ(fallwise::LoadScene::sceneToLoad, c.load) << c.scene << " " << c.comics;
+    EXPECT_EQ(fallwise::ComicsScheduler::loadAfterComics, c.after) << c.scene << " " << c.comics;
+    EXPECT_FALSE(lm->succMenu->activeSelf());
+    EXPECT_TRUE(fw::Log::contains("LEVEL: " + std::to_string(lm->selfLevel)));
+  }
+}
+
+TEST_F(LevelOutcomeTest, ShortCatalogueEndsAtTheComingSoonScreen) {
+  LevelOptions o;
+  o.sceneName = "LevelsProduction/B";
+  build(o);
+  lm->levelMap.text = R"({"LevelsProduction": ["A", "B"]})";
+  wake();
+  lm->nextLevelClick();
+  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "ComingSoon");
+}
+
+TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
+  struct Case {
+    const char* what;
+    void (LevelManager::*op)();
+    bool keepsSave;
+    bool restarted;
+  } cases[] = {
+      {"restart", &LevelManager::reloadClick, true, true},
+      {"full restart", &LevelManager::reloadFullClick, false, true},
+      {"menu", &LevelManager::toMenu, false, false},
+  };
+  for (auto& c : cases) {
+    LevelManager::resetForTests();
+    fallwise::LoadScene::resetForTests();
+    level3();
+    auto save = std::make_shared<LocalSettings::LevelSave>();
+    save->levelName = "saver";
+    LocalSettings::levelSave = save;
+    LocalSettings::restartedLevel = !c.restarted;
+    (lm->*c.op)();
+    EXPECT_EQ(LocalSettings::levelSave == save, c.keepsSave) << c.what;
+    EXPECT_EQ(LocalSettings::restartedLevel, c.restarted) << c.what;
+  }
+  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelMenu");
+}
+
+TEST_F(LevelOutcomeTest, DataDiskSavesThroughTheLevelsSaver) {
+  level3();
+  lm->dataDiskFound(nullptr);
+  EXPECT_TRUE(fw::Log::contains("found disk"));
+  auto* saver = level->addComponent<SaverStandIn>();
+  lm->dataDiskFound(nullptr);
+  EXPECT_EQ(saver->saves, 1);
+}

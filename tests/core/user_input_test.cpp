@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "core/level_fixture.h"
+#include "platform/input/input.h"
+#include "platform/time/time.h"
+
+using namespace coretest;
+
+namespace {
+
+// One frame of scripted input: keys going down, and the first touch (none = lifted).
+struct Step {
+  std::vector<fw::Key> keys;
+  std::optional<fw::Vec2> touch;
+};
+Step at(float x, float y) { return {{}, fw::Vec2{x, y}}; }
+Step keys(std::vector<fw::Key> k) { return {std::move(k), std::nullopt}; }
+Step lift() { return {}; }
+
+}  // namespace
+
+class UserInputTest : public LevelTest {
+ protected:
+  void play(const std::vector<Step>& steps) {
+    for (auto& s : steps) {
+      fw::Input::beginFrame();
+      for (fw::Key k : s.keys) fw::Input::pressKey(k);
+      if (s.touch) fw::Input::touchAt(*s.touch);
+      else fw::Input::releaseTouch();
+      frames(1);
+      for (fw::Key k : s.keys) fw::Input::releaseKey(k);
+    }
+  }
+  std::vector<std::string> changes() const {
+    std::vector<std::string> out;
+    for (auto& l : fw::Log::recent())
+      if (l.rfind("CALL CHANGE ", 0) == 0) out.push_back(l.substr(12));
+    return out;
+  }
+};
+
+TEST_F(UserInputTest, SwipesAndKeysTurnGravity) {
+  using K = fw::Key;
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::string> turns;
+    Direction from = Direction::Down;
+  } cases[] = {
+      {"swipe right", {at(100, 100), at(120, 100), at(160, 110), lift()}, {"Right"}},
+      {"swipe left", {at(300, 100), at(280, 100), at(240, 95), lift()}, {"Left"}},
+      {"swipe up (y grows upward)", {at(100, 100), at(100, 120), at(105, 170), lift()}, {"Up"}},
+      {"swipe down", {at(100, 300), at(100, 280), at(102, 250), lift()}, {"Down"}, Direction::Left},
+      {"first moving frame only starts the swipe", {at(100, 100), at(103, 100), lift()}, {}},
+      {"a resting finger never turns", {at(100, 100), at(100, 100), at(100, 100), lift()}, {}},
+      {"resting ends the swipe: the next move starts again",
+       {at(100, 100), at(140, 100), at(140, 100), at(140, 140), lift()}, {}},
+      {"diagonal counts as vertical", {at(100, 100), at(110, 110), at(130, 130), lift()}, {"Up"}},
+      {"right, then far up", {at(100, 100), at(110, 100), at(150, 100), at(160, 300), lift()}, {"Right", "Up"}},
+      {"W", {keys({K::W})}, {"Up"}},
+      {"A", {keys({K::A})}, {"Left"}},
+      {"D", {keys({K::D})}, {"Right"}},
+      {"A then S", {keys({K::A}), keys({K::S})}, {"Left", "Down"}},
+      {"A and W together: left only", {keys({K::A, K::W})}, {"Left"}},
+  };
+  for (auto& c : cases) {
+    LevelManager::resetForTests();
+    fw::Input::reset();
+    level3();
+    lm->changeGravity(c.from);
+    fw::Log::clearRecent();
+    play(c.steps);
+    EXPECT_EQ(changes(), c.turns) << c.what;
+    EXPECT_FALSE(input->swiping) << c.what;
+  }
+}
+
+TEST_F(UserInputTest, SwipeStartsWhereTheFingerFirstMoved) {
+  level3();
+  play({at(100, 100), at(110, 100)});
+  EXPECT_TRUE(input->swiping);
+  EXPECT_EQ(input->lastPosition, fw::Vec2(110, 100));
+  play({at(130, 100)});
+  EXPECT_EQ(input->lastPosition, fw::Vec2(110, 100));
+  EXPECT_EQ(lm->gravityDirection, Direction::Right);
+}
+
+TEST_F(UserInputTest, EscapePausesAndSkipsTouchesThatFrame) {
+  level3();
+  play({at(100, 100), at(110, 100)});
+  fw::Input::beginFrame();
+  fw::Input::pressKey(fw::Key::Escape);
+  fw::Input::touchAt({200, 100});
+  frames(1);
+  fw::Input::releaseKey(fw::Key::Escape);
+  EXPECT_TRUE(lm->pauseFlag);
+  EXPECT_EQ(fw::Time::timeScale(), 0);
+  EXPECT_EQ(lm->gravityDirection, Direction::Down);
+  play({keys({fw::Key::Escape})});
+  EXPECT_FALSE(lm->pauseFlag);
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+}
+
+TEST_F(UserInputTest, AfterTheLevelEndedOnlyEscapeGetsThroughAndIsRefused) {
+  level3();
+  lm->ballDamage();
+  fw::Log::clearRecent();
+  play({at(100, 100), at(110, 100), at(200, 100), lift(), keys({fw::Key::A}), keys({fw::Key::W, fw::Key::Escape})});
+  EXPECT_TRUE(changes().empty());
+  EXPECT_EQ(lm->gravityDirection, Direction::Down);
+  EXPECT_FALSE(lm->pauseFlag);
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+}
+
+TEST_F(UserInputTest, FreeDirectionModeFollowsTheSwipeVector) {
+  LevelOptions o;
+  build(o);
+  pc->use360gravity = true;
+  wake();
+  lm->expectDirection = Direction::Left;  // not consulted in this mode
+  fw::Log::clearRecent();
+  play({at(100, 100), at(101, 100), at(131, 140)});
+  EXPECT_NEAR(pc->currentG().x, 0.6f * 9.8f, 1e-4);
+  EXPECT_NEAR(pc->currentG().y, 0.8f * 9.8f, 1e-4);
+  EXPECT_TRUE(changes().empty());
+}
