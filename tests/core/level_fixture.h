@@ -12,6 +12,7 @@
 #include "core/user_input.h"
 #include "hero/player_doll.h"
 #include "hero/player_events.h"
+#include "platform/engine/app_config.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/prefab.h"
 #include "progress/local_settings.h"
@@ -72,11 +73,14 @@ class LevelTest : public fwtest::EngineTest {
     fallwise::LocalSettings::resetForTests();
     fallwise::ComicsScheduler::resetForTests();
     fallwise::LoadScene::resetForTests();
+    // Reports go to a closed local port: nothing leaves the machine.
+    fw::AppConfig::statsUrl = "http://127.0.0.1:9/";
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
   }
   void TearDown() override {
     LevelManager::resetForTests();
     fallwise::LocalSettings::resetForTests();
+    fw::AppConfig::statsUrl.clear();
     EngineTest::TearDown();
   }
 

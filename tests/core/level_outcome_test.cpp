@@ -56,6 +56,7 @@ TEST_F(LevelOutcomeTest, OneWinHoweverOftenTheExitFires) {
   EXPECT_FALSE(LocalSettings::levelSave);
   EXPECT_FALSE(LocalSettings::restartedLevel);
   frames(120);
+  EXPECT_EQ(count("STAT FINISH 3"), 1);
 }
 
 TEST_F(LevelOutcomeTest, WinWithoutTheWinMenuGoesStraightOn) {
@@ -94,6 +95,7 @@ TEST_F(LevelOutcomeTest, FailShowsTheCharacterMenuAfterThreeQuartersOfASecond) {
   EXPECT_TRUE(lm->persAndShine->activeSelf());
   EXPECT_FALSE(lm->levelUI->activeSelf());
   EXPECT_TRUE(pc->isActive());  // physics goes on after a death
+  EXPECT_EQ(count("STAT FAIL 3"), 1);
 }
 
 TEST_F(LevelOutcomeTest, ImmortalHeroIgnoresHazards) {
