@@ -622,3 +622,85 @@ def write_scenes(out):
 
 if __name__ == "__main__":
     write_scenes("assets/scenes/Comics")
+
+# ---- tutorial templates ----------------------------------------------------------------------
+
+def rect_tf(size, pos=None, amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
+            "pivot": list(pivot), "size": list(size)}
+
+def ui_obj(name, comps, pos=None, children=None):
+    o = {"name": name, "components": comps}
+    if pos:
+        o["position"] = list(pos)
+    if children:
+        o["children"] = children
+    return o
+
+def window_template():
+    text = lambda size, color, bold=False: {"type": "Text", "text": "", "fontSize": size, "color": color,
+                                            "alignment": "MiddleCenter", "wrap": True, "bold": bold}
+    image = lambda sprite=None: dict({"type": "Image", "preserveAspect": True, "raycastTarget": False},
+                                     **({"sprite": sprite} if sprite else {}))
+    panel = ui_obj("Panel", [rect_tf((900, 600)), image("sprites/tutorial/panel.svg")], children=[
+        ui_obj("Header", [rect_tf((820, 70)), text(40, "#ffd21f", True)], (0, 250)),
+        ui_obj("FrameBig", [rect_tf((600, 340)), image("sprites/tutorial/frame.svg")], (0, 60)),
+        ui_obj("PicBig", [rect_tf((540, 300)), image()], (0, 60)),
+        ui_obj("Pic1", [rect_tf((400, 267)), image()], (-215, 60)),
+        ui_obj("Pic2", [rect_tf((400, 267)), image()], (215, 60)),
+        ui_obj("Body", [rect_tf((840, 150)), text(24, "#ffffff")], (0, -180)),
+        ui_obj("ClickToNext", [rect_tf((800, 40)), text(20, "#7fd7ff")], (0, -268)),
+    ])
+    canvas = ui_obj("Canvas", [{"type": "Canvas", "sortOrder": 30}], children=[
+        ui_obj("Dim", [rect_tf((0, 0), amin=(0, 0), amax=(1, 1)), {"type": "Image", "color": [0, 0, 0, 0.6]}]),
+        panel,
+        # the whole window closes on a click anywhere
+        ui_obj("Continue", [rect_tf((0, 0), amin=(0, 0), amax=(1, 1)),
+                            {"type": "Button", "onClick": [{"target": {"ref": "."}, "message": "click"}]}]),
+    ])
+    p = "Canvas/Panel/"
+    root = {"name": "TutorialWindow",
+            "components": [{"type": "Tutorial", "header": {"ref": p + "Header"}, "body": {"ref": p + "Body"},
+                            "clickToNext": {"ref": p + "ClickToNext"}, "pic1": {"ref": p + "Pic1"},
+                            "pic2": {"ref": p + "Pic2"}, "picBig": {"ref": p + "PicBig"},
+                            "frameBig": {"ref": p + "FrameBig"}}],
+            "children": [canvas]}
+    return {"version": 1, "root": root}
+
+def hand_template(direction):
+    shift = {"Right": [3, 0], "Left": [-3, 0], "Down": [0, -3], "Up": [0, 3]}[direction]
+    trail_rot = {"Right": 0, "Left": 180, "Down": 270, "Up": 90}[direction]
+    root = {"name": "HandHint" + ("" if direction == "Right" else direction),
+            "position": [0, 0, -5],
+            "components": [{"type": "HandTutor", "Hand": {"ref": "Hand"}, "Trace": {"ref": "Trace"},
+                            "Shift": shift, "MaxScale": 3, "Active": True, "targetDirection": direction}],
+            "children": [
+                {"name": "Trace", "rotation": trail_rot, "position": [0, 0, 0.1],
+                 "components": [{"type": "SpriteRenderer", "sprite": "sprites/tutorial/trail.svg", "size": [1, 0.4],
+                                 "color": [1, 1, 1, 0.8]}]},
+                {"name": "Hand",
+                 "components": [{"type": "SpriteRenderer",
+                                 "sprite": {"path": "sprites/tutorial/hand.svg", "pivot": [0.4, 0.95]},
+                                 "size": [0.9, 1.5]}]},
+            ]}
+    return {"version": 1, "root": root}
+
+def arrow_template():
+    root = {"name": "TutorArrow", "components": [{"type": "TutorArrow"}],
+            "children": [{"name": "Picture",
+                          "components": [{"type": "SpriteRenderer",
+                                          "sprite": {"path": "sprites/tutorial/arrow.svg", "pivot": [0.5, 0]},
+                                          "size": [1.2, 1.6]}]}]}
+    return {"version": 1, "root": root}
+
+def write_templates(out):
+    import os, json
+    os.makedirs(out, exist_ok=True)
+    files = {"Window": window_template(), "Arrow": arrow_template()}
+    for d in ("Right", "Down", "Up", "Left"):
+        files["HandHint" + ("" if d == "Right" else d)] = hand_template(d)
+    for name, doc in files.items():
+        open(os.path.join(out, name + ".json"), "w").write(json.dumps(doc, indent=1) + "\n")
+
+if __name__ == "__main__":
+    write_templates("assets/templates/tutorial")
