@@ -17,6 +17,7 @@
 #include "platform/render/camera.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
+#include "progress/content_assets.h"
 #include "progress/local_settings.h"
 #include "ui/change_pers_menu.h"
 #include "ui/level_ui.h"
@@ -359,7 +360,8 @@ void LevelManager::toMenu() {
 void LevelManager::nextLevelClick() {
   show(succMenu, false);
   std::vector<std::string> entries = catalogueEntries(levelMap.text);
-  std::optional<std::string> comics = ComicsScheduler::showAfter(scene().name());
+  // The schedule names levels by catalogue entry; the running scene's name carries its folder.
+  std::optional<std::string> comics = ComicsScheduler::showAfter(LevelCatalogue::plainName(scene().name()));
   fw::Log::format("LEVEL: {0}", selfLevel);
   std::string next = "ComingSoon";
   // A catalogue too short to name a successor also ends at the coming-soon screen.

@@ -1,3 +1,4 @@
+#include "progress/content_assets.h"
 #include <gtest/gtest.h>
 
 #include "core/level_fixture.h"
@@ -154,7 +155,8 @@ TEST_F(LevelOutcomeTest, NextLevelTargets) {
     fallwise::ComicsScheduler::resetForTests();
     fallwise::LoadScene::resetForTests();
     fw::Log::clearRecent();
-    if (!c.comics.empty()) fallwise::ComicsScheduler::afterLevels[c.scene] = c.comics;
+    // The schedule (comics.json) names levels by their catalogue entry, without the folder.
+    if (!c.comics.empty()) fallwise::ComicsScheduler::afterLevels[fallwise::LevelCatalogue::plainName(c.scene)] = c.comics;
     LevelOptions o;
     o.sceneName = c.scene;
     level3(o);
