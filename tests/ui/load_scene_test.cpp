@@ -1,0 +1,104 @@
+#include "menu_test_support.h"
+#include "platform/input/input.h"
+#include "platform/render/image.h"
+
+namespace {
+
+using fallwise::LocalSettings;
+
+using fallwise::LoadScene;
+using fallwise::TransitionGetter;
+
+// The loading screen without its animations: the test reports their ends.
+const char* kLoader = R"({"version": 1, "objects": [
+  {"name": "Loader", "components": [{"type": "LoadScene", "CanvImg": {"ref": "Capture"},
+    "text": {"ref": "Loading"}, "logo": {"ref": "Logo"}, "disk": {"ref": "Disk"}}]},
+  {"name": "Capture", "components": [{"type": "Image"}]},
+  {"name": "Loading", "components": [{"type": "Text"}]},
+  {"name": "Logo", "components": [{"type": "TransitionGetter"}]},
+  {"name": "Disk", "components": [{"type": "TransitionGetter"}]}]})";
+
+class LoadSceneTest : public uitest::MenuTest {
+ protected:
+  fw::Scene& loader() {
+    fw::Engine::instance().setScene(fw::SceneLoader::loadText(kLoader, "inline", "LoadScene"));
+    return *fw::Engine::instance().scene();
+  }
+  void TearDown() override {
+    fw::Screen::setSize(1280, 720);
+    uitest::MenuTest::TearDown();
+  }
+};
+
+TEST_F(LoadSceneTest, WaitsForBothAnimationsThenOneSecond) {
+  for (bool diskFirst : {true, false}) {
+    SCOPED_TRACE(diskFirst);
+    LoadScene::sceneToLoad = "LevelMenu";
+    auto& s = loader();
+    auto* disk = s.find("Disk")->getComponent<TransitionGetter>();
+    auto* logo = s.find("Logo")->getComponent<TransitionGetter>();
+    frames(90);
+    // The animations' end events arrive as named messages.
+    if (diskFirst) disk->gameObject().sendMessage("diskMoved");
+    else logo->gameObject().sendMessage("logoMoved");
+    frames(90);
+    EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+    if (diskFirst) logo->gameObject().sendMessage("logoMoved");
+    else disk->gameObject().sendMessage("diskMoved");
+    frames(55);
+    EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+    frames(10);
+    EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
+  }
+}
+
+TEST_F(LoadSceneTest, DropsTheCheckpointRestartsTheClockAndCaptions) {
+  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
+  fw::Time::setTimeScale(0);
+  auto& s = loader();
+  EXPECT_EQ(LocalSettings::levelSave, nullptr);
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+  EXPECT_EQ(s.find("Loading")->getComponent<fw::ui::Text>()->text, "Loading…");
+}
+
+TEST_F(LoadSceneTest, CaptureIsShownAndStretchedToTheScreenShape) {
+  fw::Image pic(64, 36, {10, 20, 30, 255});
+  LoadScene::lastPNG = pic.encodePNG();
+  LoadScene::pngWidth = 64;
+  LoadScene::pngHeight = 36;
+  struct Case {
+    int w, h;
+    float sx;
+  } cases[] = {{1280, 720, 1.0f}, {1024, 768, 0.75f}, {1280, 800, 0.9f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    fw::Screen::setSize(c.w, c.h);
+    auto& s = loader();
+    auto* capture = s.find("Capture");
+    EXPECT_NEAR(capture->transform().localScale().x, c.sx, 1e-4);
+    EXPECT_FLOAT_EQ(capture->transform().localScale().y, 1);
+    const fw::Sprite& sp = capture->getComponent<fw::ui::Image>()->sprite;
+    ASSERT_TRUE(sp.image());
+    EXPECT_EQ(sp.image()->width(), 64);
+    EXPECT_EQ(sp.pivot, fw::Vec2(0.5f, 0.5f));
+  }
+}
+
+TEST_F(LoadSceneTest, AnUnknownTargetFallsBackToTheLevelMenu) {
+  LoadScene::sceneToLoad = "NoSuchScene";
+  auto& s = loader();
+  s.find("Disk")->getComponent<TransitionGetter>()->diskMoved();
+  s.find("Logo")->getComponent<TransitionGetter>()->logoMoved();
+  frames(70);
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
+}
+
+TEST_F(LoadSceneTest, LoadRemembersTheTargetAndSwitchesToTheLoadingScreen) {
+  newScene("Somewhere");
+  LoadScene::load("ComingSoon");
+  EXPECT_EQ(LoadScene::sceneToLoad, "ComingSoon");
+  frames(1);
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+}
+
+}  // namespace
