@@ -1,0 +1,166 @@
+#include "core/screen_utils.h"
+#include "effects/scenery.h"
+#include "menu_test_support.h"
+#include "platform/anim/skeleton_animation.h"
+#include "platform/engine/app_config.h"
+#include "platform/input/input.h"
+#include "platform/render/camera.h"
+#include "ui/blur_panel.h"
+#include "ui/coming_soon.h"
+#include "ui/game_settings.h"
+#include "ui/init_static_objects.h"
+#include "ui/open_pers_message.h"
+#include "ui/start_stop_anim.h"
+
+namespace {
+
+using fallwise::LocalSettings;
+
+class SmallScreensTest : public uitest::MenuTest {
+ protected:
+  void TearDown() override {
+    fw::AppConfig::language.clear();
+    fw::AppConfig::sceneOverride.clear();
+    fw::Screen::setSize(1280, 720);
+    fallwise::OpenPersMessage::resetForTests();
+    uitest::MenuTest::TearDown();
+  }
+};
+
+TEST_F(SmallScreensTest, ComingSoonCaptionsAndGoesBackWithoutTheLoadingScreen) {
+  fw::Engine::instance().loadNow("ComingSoon");
+  auto* cs = fw::Engine::instance().scene()->findObjectOfType<fallwise::ComingSoon>();
+  ASSERT_NE(cs, nullptr);
+  EXPECT_EQ(cs->head->getComponent<fw::ui::Text>()->text, "More levels coming soon");
+  EXPECT_EQ(cs->rateBtn->getComponent<fw::ui::Text>()->text, "Rate the game");
+  cs->toMenu();
+  frames(1);
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
+  EXPECT_TRUE(fallwise::LoadScene::sceneToLoad.empty());
+}
+
+TEST_F(SmallScreensTest, StoreLinkComesFromTheSettingsPerPlatform) {
+  const auto& links = fallwise::gameSettings()["storeLinks"];
+  EXPECT_EQ(fallwise::ComingSoon::storeLink("IPhonePlayer"), links["IPhonePlayer"].get<std::string>());
+  EXPECT_EQ(fallwise::ComingSoon::storeLink("Linux"), links["Linux"].get<std::string>());
+  // Any other platform gets the Android market link.
+  EXPECT_EQ(fallwise::ComingSoon::storeLink("Toaster"), links["Android"].get<std::string>());
+}
+
+TEST_F(SmallScreensTest, AnnouncementIgnoresTapsInItsFirstSecond) {
+  fallwise::OpenPersMessage::loadAfter = "LevelsProduction/L04_Needles";
+  fw::Engine::instance().loadNow("OpenGirl");
+  auto* m = fw::Engine::instance().scene()->findObjectOfType<fallwise::OpenPersMessage>();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->grad->activeSelf());  // our devices are never strong
+  frames(55);
+  m->tutorClick();
+  EXPECT_TRUE(fallwise::LoadScene::sceneToLoad.empty());
+  frames(10);
+  m->tutorClick();
+  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L04_Needles");
+}
+
+TEST_F(SmallScreensTest, ScreenFittingWidensCamerasOncePerSceneAndFollowsTheWindow) {
+  struct Case {
+    int w, h;
+    float size;
+  } cases[] = {{2048, 1536, 6.5f}, {1280, 800, 5 * 1.1169649f}, {1920, 1080, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.w);
+    fw::Screen::setSize(c.w, c.h);
+    auto& s = newScene();
+    auto* cam = s.createObject("Cam")->addComponent<fw::Camera>();
+    auto* off = s.createObject("Off")->addComponent<fw::Camera>();
+    off->setEnabled(false);
+    fallwise::Utils::fixCamerasSize();
+    fallwise::Utils::fixCamerasSize();  // a second call in the same scene changes nothing
+    EXPECT_FLOAT_EQ(cam->orthographicSize, c.size);
+    EXPECT_FLOAT_EQ(off->orthographicSize, 5);  // disabled cameras are left alone
+  }
+  // The window turns from 16:9 to 4:3 and back.
+  fw::Screen::setSize(1280, 720);
+  auto& s = newScene();
+  auto* cam = s.createObject("Cam")->addComponent<fw::Camera>();
+  fallwise::Utils::fixCamerasSize();
+  fw::Screen::setSize(1024, 768);
+  frames(1);
+  EXPECT_FLOAT_EQ(cam->orthographicSize, 6.5f);
+  fw::Screen::setSize(1280, 720);
+  frames(1);
+  EXPECT_FLOAT_EQ(cam->orthographicSize, 5);
+}
+
+TEST_F(SmallScreensTest, StartStopAnimFreezesOnlyASkeleton) {
+  auto& s = newScene();
+  auto* plain = s.createObject("Plain")->addComponent<fallwise::StartStopAnim>();
+  auto* skelObj = s.createObject("Skel");
+  auto* skel = skelObj->addComponent<fw::SkeletonAnimation>();
+  auto* ssa = skelObj->addComponent<fallwise::StartStopAnim>();
+  plain->stop();  // no skeleton: ignored
+  ssa->stop();
+  EXPECT_EQ(skel->timeScale, 0);
+  // Registers with the level manager once one exists.
+  auto* lm = s.createObject("Level")->addComponent<fallwise::LevelManager>();
+  frames(2);
+  ASSERT_EQ(lm->startStop.size(), 2u);
+}
+
+TEST_F(SmallScreensTest, BlurPanelClearsItselfAndShowsTheGradientBackdrop) {
+  auto& s = newScene();
+  auto* canvas = s.createObject("Canvas");
+  canvas->addComponent<fw::ui::Canvas>();
+  auto* panel = s.createObject("Panel", &canvas->transform());
+  auto* img = panel->addComponent<fw::ui::Image>();
+  img->color = fw::Color(0, 0, 0, 0.6f);
+  panel->addComponent<fallwise::BlurPanel>();
+  EXPECT_EQ(img->color, fw::Color(0, 0, 0, 0));
+  frames(3);
+  EXPECT_NE(panel->getComponent<fallwise::BlurPanel>(), nullptr);  // waits for a backdrop
+  auto* grad = s.createObject("Grad");
+  auto* child = s.createObject("G", &grad->transform());
+  grad->addComponent<fallwise::GradBack>();
+  EXPECT_FALSE(child->activeSelf());
+  frames(2);
+  EXPECT_TRUE(child->activeSelf());
+  EXPECT_EQ(panel->getComponent<fallwise::BlurPanel>(), nullptr);
+}
+
+TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
+  struct Case {
+    const char* lang;
+    bool dev, force;
+    const char* play;
+  } cases[] = {
+      {"en", false, false, "Play"},
+      {"ru", false, false, "Играть"},
+      {"en", true, true, "Играть"},   // development build forcing Russian
+      {"en", false, true, "Play"},    // a release build ignores the forced language
+      {"de", false, false, "Play"},   // any other language: English
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lang << c.dev << c.force);
+    fw::AppConfig::language = c.lang;
+    fw::Time::setDevelopmentBuild(c.dev);
+    LocalSettings::playerType = LocalSettings::PlayerType::Fat;
+    fallwise::Translator::resetForTests();
+    auto& s = newScene("Start");
+    auto* go = s.createObject("Init");
+    auto* btn = s.createObject("PlayText");
+    btn->addComponent<fw::ui::Text>();
+    s.setDeferAwake(true);
+    auto* init = go->addComponent<fallwise::InitStaticObjects>();
+    init->TranslatorEN = {"data/lang/en.json", fw::Resources::readText("data/lang/en.json")};
+    init->TranslatorRU = {"data/lang/ru.json", fw::Resources::readText("data/lang/ru.json")};
+    init->PlayBtnText = btn;
+    init->UseForceLang = c.force;
+    init->ForceLang = LocalSettings::LANG_RUSSIAN;
+    s.setDeferAwake(false);
+    s.wake(*go);
+    EXPECT_EQ(btn->getComponent<fw::ui::Text>()->text, c.play);
+    EXPECT_EQ(LocalSettings::playerType, LocalSettings::PlayerType::Man);
+    EXPECT_EQ(fallwise::Translator::getKey("play"), c.play);
+  }
+}
+
+}  // namespace
