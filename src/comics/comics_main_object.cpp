@@ -64,8 +64,11 @@ bool russian() { return LocalSettings::lang == LocalSettings::LANG_RUSSIAN; }
 void ComicsMainObject::awake() {
   fw::Time::setTimeScale(1);
   Utils::fixCamerasSize();
-  for (auto& p : pages)
+  for (auto& p : pages) {
     if (p.graphic) p.graphic->setActive(false);
+    // Pages may share a picture; a later page's cloud waits hidden for its own fly-in.
+    if (p.cloud) p.cloud->setActive(false);
+  }
   currentPage = 0;
   if (russian()) {
     lineLen -= 1;
@@ -99,6 +102,7 @@ fw::Task ComicsMainObject::showCloud(Page& page) {
   const fw::Vec3 startPos = cloudFinPos - fw::Vec3(CLOUD_SHIFT, 0, 0);
   const fw::Vec3 startScale{0, 0, 1};
   fw::Transform& cloud = page.cloud->transform();
+  page.cloud->setActive(true);
   cloud.setPosition(startPos);
   cloud.setLocalScale(startScale);
   float elapsed = 0;

@@ -395,21 +395,21 @@ def end_3():
 
 def cloud(tail):
     w, h = 800, 420
-    bumps = ""
-    cx, cy, rx, ry = 400, 190, 360, 160
-    for i in range(18):
-        a = math.radians(i * 20)
-        bumps += circle(round(cx + math.cos(a) * rx * 0.92), round(cy + math.sin(a) * ry * 0.9), 62, "#ffffff")
-    body = ellipse(cx, cy, rx, ry, "#ffffff")
-    if tail == "left":
-        t = poly([(170, 300), (260, 320), (90, 415)], "#ffffff", INK, 0)
-    elif tail == "right":
-        t = poly([(630, 300), (540, 320), (710, 415)], "#ffffff", INK, 0)
-    else:
-        t = ""
-    outline = ellipse(cx, cy, rx + 40, ry + 40, "none", stroke=INK, sw=0)
-    shadow = ellipse(cx + 10, cy + 14, rx + 50, ry + 50, "#000000", op=0.18)
-    return svg(shadow + t + body + bumps + outline, w, h)
+    cx, cy, rx, ry = 400, 190, 350, 150
+
+    def shape(fill, grow):
+        out = ellipse(cx, cy, rx + grow, ry + grow, fill)
+        for i in range(18):
+            a = math.radians(i * 20)
+            out += circle(round(cx + math.cos(a) * rx * 0.92), round(cy + math.sin(a) * ry * 0.9), 58 + grow, fill)
+        if tail == "left":
+            out += poly([(170, 280), (270, 310), (80 - grow, 412 + grow * 0.3)], fill)
+        elif tail == "right":
+            out += poly([(630, 280), (530, 310), (720 + grow, 412 + grow * 0.3)], fill)
+        return out
+
+    shadow = g(shape("#000000", 6), 8, 8).replace("<g ", '<g opacity="0.2" ', 1)
+    return svg(shadow + shape(INK, 6) + shape("#ffffff", 0), w, h)
 
 def shout_cloud():
     w, h = 800, 420
@@ -540,18 +540,18 @@ COMICS = {
         ("intro_2", "comics_intro_2", "shout", -4.2, 2.9, 0.85),
         ("intro_3", "comics_intro_3", "left", -0.4, 2.9, 0.9),
     ]),
-    "AfterLevel2": ("PersOpenGirl", [
+    "AfterLevel2": ("PersOpen/OpenGirl", [
         ("girl_1", "comics_girl_1", "right", 0.3, 3.1, 0.9),
         ("girl_2", "comics_girl_2", "left", -1.2, 3.1, 0.9),
         ("girl_3", "comics_girl_3", "right", -0.4, 3.2, 0.9),
     ]),
-    "AfterLevel6": ("PersOpenFat", [
+    "AfterLevel6": ("PersOpen/OpenFat", [
         ("fat_1", "comics_fat_1", "right", -0.5, 3.2, 0.9),
         ("fat_2", "comics_fat_2", "left", 3.9, 3.2, 0.9),
         ("fat_2", "comics_fat_2b", "right", -5.0, 2.9, 0.8),
         ("fat_3", "comics_fat_3", "right", 0.8, 3.2, 0.9),
     ]),
-    "AfterLevel10": ("PersOpenCaptain", [
+    "AfterLevel10": ("PersOpen/OpenCaptain", [
         ("cap_1", "comics_cap_1", "left", 3.2, 3.2, 0.9),
         ("cap_2", "comics_cap_2", "right", -4.3, 3.3, 0.85),
         ("cap_3", "comics_cap_3", "left", -3.0, 3.3, 0.78),
