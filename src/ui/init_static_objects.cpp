@@ -6,11 +6,11 @@
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/social/social_sdk.h"
 #include "platform/time/time.h"
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
 #include "ui/game_settings.h"
-#include "ui/social_seam.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
 
@@ -42,7 +42,7 @@ void InitStaticObjects::startUp() {
 
   ComicsScheduler::init(ComicsMap.text);
 
-  social::init(settingText("socialAppId"), "en_US");
+  fw::SocialSdk::init(settingText("socialAppId"), "en_US", [] { fw::SocialSdk::activateApp(); });
 
   ui::setText(PlayBtnText.get(), Translator::getKey("play"));
 

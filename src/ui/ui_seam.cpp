@@ -1,11 +1,8 @@
 #include "ui/ui_seam.h"
 
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/anim/animator.h"
 #include "platform/anim/skeleton_animation.h"
-#include "platform/engine/app_config.h"
+#include "platform/device/device.h"
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
 #include "platform/render/renderer.h"
@@ -102,13 +99,8 @@ void showPicture(fw::GameObject* go, const std::vector<uint8_t>& png, int, int) 
   img->sprite = fw::Sprite::fromImage(pic, {0.5f, 0.5f});
 }
 
-bool systemLanguageIsRussian() {
-  if (!fw::AppConfig::language.empty()) return fw::AppConfig::language == "ru";
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* v = std::getenv(var); v && *v) return std::strncmp(v, "ru", 2) == 0;
-  return false;
-}
-std::string platformFamily() { return "Linux"; }
-bool openUrl(const std::string&) { return false; }
+bool systemLanguageIsRussian() { return fw::Device::systemLanguageCode() == fw::Device::languageCode("Russian"); }
+std::string platformFamily() { return fw::Device::platformFamily(); }
+bool openUrl(const std::string& url) { return fw::Device::openUrl(url); }
 
 }  // namespace fallwise::ui

@@ -2,7 +2,9 @@
 #include "effects/scenery.h"
 #include "menu_test_support.h"
 #include "platform/anim/skeleton_animation.h"
+#include "platform/device/device.h"
 #include "platform/engine/app_config.h"
+#include "platform/social/social_sdk.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "ui/blur_panel.h"
@@ -19,7 +21,8 @@ using fallwise::LocalSettings;
 class SmallScreensTest : public uitest::MenuTest {
  protected:
   void TearDown() override {
-    fw::AppConfig::language.clear();
+    fw::Device::resetForTests();
+    fw::SocialSdk::resetForTests();
     fw::AppConfig::sceneOverride.clear();
     fw::Screen::setSize(1280, 720);
     fallwise::OpenPersMessage::resetForTests();
@@ -140,7 +143,7 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.lang << c.dev << c.force);
-    fw::AppConfig::language = c.lang;
+    fw::Device::setLanguageOverride(c.lang);
     fw::Time::setDevelopmentBuild(c.dev);
     LocalSettings::playerType = LocalSettings::PlayerType::Fat;
     fallwise::Translator::resetForTests();
@@ -160,6 +163,9 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
     EXPECT_EQ(btn->getComponent<fw::ui::Text>()->text, c.play);
     EXPECT_EQ(LocalSettings::playerType, LocalSettings::PlayerType::Man);
     EXPECT_EQ(fallwise::Translator::getKey("play"), c.play);
+    EXPECT_TRUE(fw::SocialSdk::isInitialized());
+    EXPECT_EQ(fw::SocialSdk::locale(), "en_US");
+    EXPECT_GE(fw::SocialSdk::activationCount(), 1);
   }
 }
 
