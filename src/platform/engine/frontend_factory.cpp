@@ -34,6 +34,7 @@ void keepPresentationTypes() {
 std::unique_ptr<Frontend> createFrontend(const FrontendOptions& opts) {
   keepPresentationTypes();
   ui::UISystem::installPressHandler();
+  installPhysicsDebugDrawing();
   if (!opts.headless) {
     if (auto f = createWindowFrontend(opts)) return f;
     Log::error("no window could be opened; running without one");

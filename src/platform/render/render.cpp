@@ -47,21 +47,39 @@ void drawQuad(SDL_Renderer* r, const View& v, SDL_Texture* tex, Vec2 pos, Vec2 s
   SDL_FPoint p = v.toPx(pos);
   float reach = wpx + hpx;  // covers the rectangle whatever its pivot and turn
   if (p.x + reach < 0 || p.y + reach < 0 || p.x - reach > v.w || p.y - reach > v.h) return;
+  // Within a pixel of the raster's own size: draw it 1:1 on whole pixels (no resampling).
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  bool exact = std::fabs(tw - wpx) < 1 && std::fabs(th - hpx) < 1;
+  if (exact) {
+    wpx = float(tw);
+    hpx = float(th);
+  }
   SDL_FPoint centre{pivot.x * wpx, (1 - pivot.y) * hpx};
   SDL_FRect dst{p.x - centre.x, p.y - centre.y, wpx, hpx};
+  if (exact) {
+    dst.x = std::round(dst.x);
+    dst.y = std::round(dst.y);
+  }
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (rotation == 0 && flip == 0) SDL_RenderCopyF(r, tex, nullptr, &dst);
   else SDL_RenderCopyExF(r, tex, nullptr, &dst, -rotation, &centre, SDL_RendererFlip(flip));
 }
 
+int px(float worldSize, const View& v) { return int(std::lround(std::fabs(worldSize) * v.ppu)); }
+
+// Ripple rings swelling out from the centre, stronger with "_DistortionStrength".
 void drawDistortion(RenderDevice& d, const View& v, Vec2 pos, float radiusWorld, float strength) {
   if (strength <= 0.01f || radiusWorld <= 0) return;
-  SDL_Texture* ring = d.procedural(RenderDevice::Procedural::Ring);
-  SDL_SetTextureBlendMode(ring, SDL_BLENDMODE_ADD);
   float t = float(Time::time());
   for (int i = 0; i < 3; ++i) {
     float phase = std::fmod(t * 0.7f + i / 3.0f, 1.0f);
     float rad = radiusWorld * (0.35f + 0.65f * phase);
+    // Ring sizes change every frame: cached in coarse steps.
+    SDL_Texture* ring = d.procedural(RenderDevice::Procedural::Ring, quantizeRasterSize(px(rad * 2, v)),
+                                     quantizeRasterSize(px(rad * 2, v)));
+    if (!ring) continue;
+    SDL_SetTextureBlendMode(ring, SDL_BLENDMODE_ADD);
     setMods(ring, {0.75f, 0.85f, 1.0f, std::min(1.0f, strength) * (1 - phase) * 0.7f});
     drawQuad(d.sdl(), v, ring, pos, {rad * 2, rad * 2}, {0.5f, 0.5f}, 0, false, false);
   }
@@ -77,8 +95,7 @@ void drawSprite(RenderDevice& d, const View& v, const SpriteRenderer& sr) {
   if (sr.sprite && col.a > 0.002f) {
     SDL_Texture* tex = nullptr;
     if (sr.sprite.image()) tex = d.imageTexture(sr.sprite.image());
-    else tex = d.fileTexture(sr.sprite.path(), int(std::lround(std::fabs(world.x) * v.ppu)),
-                             int(std::lround(std::fabs(world.y) * v.ppu)));
+    else tex = d.fileTexture(sr.sprite.path(), px(world.x, v), px(world.y, v), &sr);
     if (tex) {
       setMods(tex, col);
       if (m.shader == Material::Shader::Additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
@@ -99,7 +116,8 @@ void drawPrimitive(RenderDevice& d, const View& v, const Primitive& p) {
   Vec2 world{scale.x, h * scale.y};
   Color col = p.material.color();
   if (col.a > 0.002f) {
-    SDL_Texture* tex = d.procedural(kind);
+    SDL_Texture* tex = d.procedural(kind, px(world.x, v), px(world.y, v), &p);
+    if (!tex) return;
     setMods(tex, col);
     drawQuad(d.sdl(), v, tex, tr.position().xy(), world, {0.5f, 0.5f}, tr.rotation(), false, false);
   }
@@ -110,7 +128,8 @@ void drawPrimitive(RenderDevice& d, const View& v, const Primitive& p) {
 
 void drawLight(RenderDevice& d, const View& v, const PointLight& l) {
   if (l.range <= 0 || l.intensity <= 0) return;
-  SDL_Texture* tex = d.procedural(RenderDevice::Procedural::Glow);
+  SDL_Texture* tex = d.procedural(RenderDevice::Procedural::Glow, px(l.range * 2, v), px(l.range * 2, v), &l);
+  if (!tex) return;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
   float strength = std::min(1.0f, 0.1f + 0.12f * l.intensity);
   setMods(tex, {l.color.r, l.color.g, l.color.b, strength * l.color.a});

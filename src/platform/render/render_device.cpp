@@ -47,7 +47,8 @@ int quantizeRasterSize(int px) {
 std::unique_ptr<RenderDevice> RenderDevice::offscreen(int w, int h) {
   ensureRenderLibraries();
   std::unique_ptr<RenderDevice> d(new RenderDevice());
-  d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
+  // The software renderer's own texture format, so blits need no conversion.
+  d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!d->surface_) return nullptr;
   d->r_ = SDL_CreateSoftwareRenderer(d->surface_);
   if (!d->r_) return nullptr;
@@ -87,7 +88,7 @@ void RenderDevice::resize(int w, int h) {
   clearCaches();  // textures belong to the renderer being replaced
   SDL_DestroyRenderer(r_);
   SDL_FreeSurface(surface_);
-  surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_RGBA32);
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, w), std::max(1, h), 32, SDL_PIXELFORMAT_ARGB8888);
   r_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
 }
 
@@ -96,11 +97,8 @@ Image RenderDevice::readPixels() const {
   Image img(w, h);
   if (w <= 0 || h <= 0) return img;
   if (surface_) {
-    SDL_LockSurface(surface_);
-    for (int y = 0; y < h; ++y)
-      std::copy_n(static_cast<const uint8_t*>(surface_->pixels) + size_t(y) * surface_->pitch, size_t(w) * 4,
-                  img.bytes().data() + size_t(y) * w * 4);
-    SDL_UnlockSurface(surface_);
+    SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels, surface_->pitch, SDL_PIXELFORMAT_RGBA32,
+                      img.bytes().data(), w * 4);
   } else {
     SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, img.bytes().data(), w * 4);
   }
@@ -119,10 +117,21 @@ void RenderDevice::clearCaches() {
   drop(procedural_, [](Entry& e) -> Entry& { return e; });
   drop(texts_, [](Entry& e) -> Entry& { return e; });
   drop(images_, [](auto& p) -> Entry& { return p.second; });
+  lastSize_.clear();
   bytes_ = 0;
 }
 
 namespace {
+// Textures made from surfaces in the renderer's own format blit without conversion.
+SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s) {
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!c) return SDL_CreateTextureFromSurface(r, s);
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r, c);
+  SDL_FreeSurface(c);
+  return t;
+}
+
 SDL_Texture* prepare(SDL_Texture* t) {
   if (!t) return t;
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -131,12 +140,22 @@ SDL_Texture* prepare(SDL_Texture* t) {
   return t;
 }
 
-SDL_Surface* rgbaSurface(int w, int h) { return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32); }
 }  // namespace
 
-SDL_Texture* RenderDevice::fileTexture(const std::string& path, int w, int h) {
-  w = quantizeRasterSize(w);
-  h = quantizeRasterSize(h);
+std::pair<int, int> RenderDevice::rasterSize(int w, int h, const void* owner) {
+  w = std::clamp(w, 1, 4096);
+  h = std::clamp(h, 1, 4096);
+  if (!owner) return {w, h};
+  if (lastSize_.size() > 50000) lastSize_.clear();
+  auto [it, fresh] = lastSize_.try_emplace(owner, w, h);
+  bool steady = fresh || it->second == std::make_pair(w, h);
+  it->second = {w, h};
+  if (steady) return {w, h};
+  return {quantizeRasterSize(w), quantizeRasterSize(h)};
+}
+
+SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int wantH, const void* owner) {
+  auto [w, h] = rasterSize(wantW, wantH, owner);
   auto key = std::make_tuple(path, w, h);
   auto it = files_.find(key);
   if (it != files_.end()) {
@@ -153,7 +172,7 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int w, int h) {
     SDL_RWclose(rw);
   }
   if (s) {
-    e.tex = SDL_CreateTextureFromSurface(r_, s);
+    e.tex = toTexture(r_, s);
     e.w = s->w;
     e.h = s->h;
     SDL_FreeSurface(s);
@@ -187,7 +206,7 @@ SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img)
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img->bytes().data()), img->width(),
                                                       img->height(), 32, img->width() * 4, SDL_PIXELFORMAT_RGBA32);
   if (s) {
-    e.tex = SDL_CreateTextureFromSurface(r_, s);
+    e.tex = toTexture(r_, s);
     SDL_FreeSurface(s);
   }
   e.w = img->width();
@@ -199,13 +218,23 @@ SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img)
   return prepare(e.tex);
 }
 
-SDL_Texture* RenderDevice::procedural(Procedural kind) {
-  auto it = procedural_.find(kind);
-  if (it != procedural_.end()) return prepare(it->second.tex);
-  const int n = kind == Procedural::White ? 4 : 128;
-  const int w = kind == Procedural::Cylinder ? 64 : n;
-  SDL_Surface* s = rgbaSurface(w, n);
+SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, const void* owner) {
+  int w = 4, n = 4;
+  if (kind != Procedural::White) {
+    auto sz = rasterSize(std::min(wantW, 2048), std::min(wantH, 2048), owner);
+    w = sz.first;
+    n = sz.second;
+  }
+  auto key = std::make_tuple(kind, w, n);
+  auto it = procedural_.find(key);
+  if (it != procedural_.end()) {
+    touch(it->second);
+    return prepare(it->second.tex);
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, n, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
   auto* px = static_cast<uint8_t*>(s->pixels);
+  const float edge = 2.0f / std::max(1, std::min(w, n));  // about one pixel, in -1..1 units
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < w; ++x) {
       float u = (x + 0.5f) / w * 2 - 1, v = (y + 0.5f) / n * 2 - 1;  // -1..1, v down
@@ -219,8 +248,8 @@ SDL_Texture* RenderDevice::procedural(Procedural kind) {
           break;
         }
         case Procedural::Sphere: {
-          // Lit from the upper left; edge anti-aliased over about one texel.
-          alpha = std::clamp((1 - d) * n * 0.5f, 0.0f, 1.0f);
+          // Lit from the upper left; the rim anti-aliased over about one pixel.
+          alpha = std::clamp((1 - d) / edge + 0.5f, 0.0f, 1.0f);
           float nz = std::sqrt(std::max(0.0f, 1 - d * d));
           float lit = (-0.45f * u - 0.55f * v + 0.7f * nz);
           bright = std::clamp(0.35f + 0.75f * lit, 0.2f, 1.0f);
@@ -237,17 +266,18 @@ SDL_Texture* RenderDevice::procedural(Procedural kind) {
           break;
         }
       }
-      uint8_t* p = px + size_t(y) * s->pitch + size_t(x) * 4;
-      p[0] = p[1] = p[2] = uint8_t(std::lround(bright * 255));
-      p[3] = uint8_t(std::lround(alpha * 255));
+      uint32_t a = uint32_t(std::lround(alpha * 255)), b = uint32_t(std::lround(bright * 255));
+      *reinterpret_cast<uint32_t*>(px + size_t(y) * s->pitch + size_t(x) * 4) = (a << 24) | (b << 16) | (b << 8) | b;
     }
   Entry e;
   e.tex = SDL_CreateTextureFromSurface(r_, s);
-  SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
   e.w = w;
   e.h = n;
+  e.bytes = size_t(w) * n * 4;
+  bytes_ += e.bytes;
+  touch(e);
   SDL_FreeSurface(s);
-  procedural_[kind] = e;
+  procedural_[key] = e;
   return prepare(e.tex);
 }
 
@@ -282,7 +312,7 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
     TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
     SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapPx));
     if (surf) {
-      e.tex = SDL_CreateTextureFromSurface(r_, surf);
+      e.tex = toTexture(r_, surf);
       e.w = surf->w;
       e.h = surf->h;
       SDL_FreeSurface(surf);
@@ -298,7 +328,7 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
 void RenderDevice::endFrame() {
   ++frame_;
   constexpr size_t kBudget = 192u << 20;
-  if (bytes_ <= kBudget) return;
+  if (bytes_ <= kBudget && texts_.size() < 4000) return;
   // Drop what was not drawn in the last few frames.
   auto sweep = [&](auto& m, auto entryOf) {
     for (auto it = m.begin(); it != m.end();) {
@@ -315,6 +345,7 @@ void RenderDevice::endFrame() {
   sweep(files_, [](Entry& e) -> Entry& { return e; });
   sweep(texts_, [](Entry& e) -> Entry& { return e; });
   sweep(images_, [](auto& p) -> Entry& { return p.second; });
+  sweep(procedural_, [](Entry& e) -> Entry& { return e; });
 }
 
 }  // namespace fw

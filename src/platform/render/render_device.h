@@ -30,12 +30,14 @@ class RenderDevice {
   Image readPixels() const;
 
   // Textures, cached. Colour/alpha modulation and blend mode are reset by each getter.
-  // An SVG (or other picture file) rasterised near w x h pixels (sizes are rounded up in small
-  // steps so that a sprite being scaled does not rasterise every frame).
-  SDL_Texture* fileTexture(const std::string& path, int w, int h);
+  // An SVG (or other picture file) rasterised at w x h pixels. `owner` (the drawing component)
+  // lets the cache see sizes that change every frame (a sprite being scaled): those are rounded
+  // up in small steps instead of rasterising each frame.
+  SDL_Texture* fileTexture(const std::string& path, int w, int h, const void* owner = nullptr);
   SDL_Texture* imageTexture(const std::shared_ptr<const Image>& img);
   enum class Procedural { White, Glow, Sphere, Cylinder, Ring };
-  SDL_Texture* procedural(Procedural kind);
+  // Shaded shapes and glows drawn at w x h pixels (White is a tiny texture for any size).
+  SDL_Texture* procedural(Procedural kind, int w = 0, int h = 0, const void* owner = nullptr);
   struct TextTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
@@ -57,6 +59,8 @@ class RenderDevice {
   };
   void clearCaches();
   void touch(Entry& e) { e.lastUse = frame_; }
+  // The raster size to use for a wanted size: exact while steady, rounded while changing.
+  std::pair<int, int> rasterSize(int w, int h, const void* owner);
 
   SDL_Renderer* r_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // off-screen target (owned)
@@ -65,7 +69,8 @@ class RenderDevice {
   size_t bytes_ = 0;
   std::map<std::tuple<std::string, int, int>, Entry> files_;
   std::map<const Image*, std::pair<std::weak_ptr<const Image>, Entry>> images_;
-  std::map<Procedural, Entry> procedural_;
+  std::map<std::tuple<Procedural, int, int>, Entry> procedural_;
+  std::unordered_map<const void*, std::pair<int, int>> lastSize_;
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
 };
 

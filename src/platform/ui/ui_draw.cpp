@@ -94,7 +94,21 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     }
     if (sp.image()) tex = d.imageTexture(sp.image());
     else
-      tex = d.fileTexture(sp.path(), int(std::lround(r.w * std::fabs(p.scale.x))), int(std::lround(r.h * std::fabs(p.scale.y))));
+      tex = d.fileTexture(sp.path(), int(std::lround(r.w * std::fabs(p.scale.x))),
+                          int(std::lround(r.h * std::fabs(p.scale.y))), &img);
+  } else if (p.rotation == 0 && img.fillMethod != Image::FillMethod::Radial) {
+    // A plain rectangle: filled directly.
+    float amount = img.fillMethod == Image::FillMethod::None ? 1 : std::clamp(img.fillAmount, 0.0f, 1.0f);
+    Rect fr = r;
+    if (img.fillMethod == Image::FillMethod::Horizontal) fr.w *= amount;
+    if (img.fillMethod == Image::FillMethod::Vertical) fr.h *= amount;
+    SDL_FPoint a = f.toSdl({fr.x, fr.y}), b = f.toSdl({fr.x + fr.w, fr.y + fr.h});
+    SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    if (amount <= 0 || rect.w < 0.25f || rect.h < 0.25f) return;
+    SDL_SetRenderDrawBlendMode(d.sdl(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(d.sdl(), colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a));
+    SDL_RenderFillRectF(d.sdl(), &rect);
+    return;
   } else {
     tex = d.procedural(RenderDevice::Procedural::White);
   }
