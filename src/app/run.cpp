@@ -90,6 +90,11 @@ int runApp(const CommandLine& cl) {
   fo.height = cl.height;
   fo.offscreen = cl.headless && !cl.screenshot.empty();
   std::unique_ptr<Frontend> frontend = createFrontend(fo);
+  if (!frontend) {
+    std::cerr << "fallwise: cannot open a window (no display? --headless runs without one)\n";
+    stopServices();
+    return 2;
+  }
 
   Engine& engine = Engine::instance();
   bool justStarted = false;

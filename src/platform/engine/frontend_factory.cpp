@@ -3,7 +3,6 @@
 #include "platform/anim/animator.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/audio/audio.h"
-#include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/ui.h"
@@ -35,11 +34,8 @@ std::unique_ptr<Frontend> createFrontend(const FrontendOptions& opts) {
   keepPresentationTypes();
   ui::UISystem::installPressHandler();
   installPhysicsDebugDrawing();
-  if (!opts.headless) {
-    if (auto f = createWindowFrontend(opts)) return f;
-    Log::error("no window could be opened; running without one");
-  }
-  if (opts.offscreen || !opts.headless) return createOffscreenFrontend(opts);
+  if (!opts.headless) return createWindowFrontend(opts);  // null when no window can be opened
+  if (opts.offscreen) return createOffscreenFrontend(opts);
   return std::make_unique<Frontend>();
 }
 

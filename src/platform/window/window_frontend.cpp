@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/audio/audio.h"
 #include "platform/log/log.h"
@@ -111,6 +112,12 @@ class WindowFrontend : public Frontend {
   bool init(const FrontendOptions& o) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       Log::error(std::string("window: ") + SDL_GetError());
+      return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a player would see no game.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+      Log::error(std::string("window: no display (video driver \"") + driver + "\")");
       return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::line(std::string("GAMEPAD off: ") + SDL_GetError());
