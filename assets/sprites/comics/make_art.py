@@ -54,8 +54,13 @@ def limb(x1, y1, x2, y2, w, color):
 def joint(x, y, r=9):
     return circle(x, y, r, "#3a3d4f", INK, 3)
 
-def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, face="plain", extra=""):
-    """A jointed dummy standing on (0, 0); pose moves arms and legs."""
+def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, face="plain", extra="",
+          skin=None, legs=None, hands=None, hair="", torso_deco=None):
+    """A jointed dummy standing on (0, 0); pose moves arms and legs. Colours follow the heroes
+    of the levels: `color` is the shirt (and sleeves), `skin` the head, `legs` the trousers."""
+    skin = skin or color
+    legs = legs or "#3b3f4a"
+    hands = hands or skin
     bw, bh = body
     hip = -110
     sh = hip - bh + 16
@@ -68,8 +73,6 @@ def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, fac
                      ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
         "cheer": dict(la=(-bw/2-8, sh+10, -bw/2-60, sh-90), ra=(bw/2+8, sh+10, bw/2+60, sh-90),
                       ll=(-22, hip, -44, 0), rl=(22, hip, 44, 0)),
-        "push": dict(la=(-bw/2-8, sh+10, -bw/2-95, sh+10), ra=(bw/2+8, sh+20, -bw/2-80, sh+40),
-                     ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
         "sit": dict(la=(-bw/2-8, sh+10, -bw/2-40, sh+100), ra=(bw/2+8, sh+10, bw/2+40, sh+100),
                     ll=(-22, hip, -90, hip+10), rl=(22, hip, 90, hip+10)),
         "scratch": dict(la=(-bw/2-8, sh+10, -bw/2-28, sh+110), ra=(bw/2+8, sh+10, bw/2-4, sh-60),
@@ -79,22 +82,27 @@ def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, fac
     out = ""
     for k in ("ll", "rl"):
         x1, y1, x2, y2 = p[k]
-        out += limb(x1, y1, x2, y2, 30, color)
+        out += limb(x1, y1, x2, y2, 30, legs)
         out += rect(x2 - 24, y2 - 12, 48, 16, INK, 6)
     out += rect(-bw/2, sh, bw, bh, color, 26, INK, 5)
-    out += rect(-bw/2 + 12, sh + 18, bw - 24, 14, accent, 6)
-    out += rect(-bw/2 + 12, sh + bh - 40, bw - 24, 10, accent, 4)
+    if torso_deco:
+        out += torso_deco(bw, bh, sh)
+    else:
+        out += rect(-bw/2 + 12, sh + 18, bw - 24, 14, accent, 6)
+        out += rect(-bw/2 + 12, sh + bh - 40, bw - 24, 10, accent, 4)
     for k in ("la", "ra"):
         x1, y1, x2, y2 = p[k]
         out += limb(x1, y1, x2, y2, 24, color)
-        out += circle(x2, y2, 15, color, INK, 4)
+        out += circle(x2, y2, 15, hands, INK, 4)
         out += joint(x1, y1)
     out += joint(-22, hip) + joint(22, hip)
     hy = sh - head_r + 6
     out += rect(-12, sh - 16, 24, 22, "#3a3d4f", 4, INK, 3)
-    out += circle(0, hy, head_r, color, INK, 5)
+    out += circle(0, hy, head_r, skin, INK, 5)
+    if hair:
+        out += hair(hy, head_r)
     if mark:
-        out += target_mark(head_r * 0.42, hy - head_r * 0.12, head_r * 0.33)
+        out += target_mark(head_r * 0.5, hy + head_r * 0.1, head_r * 0.24)
     # face: two dots and a mouth line
     if face == "plain":
         out += circle(-head_r * 0.35, hy - 6, 5, INK) + circle(-head_r * 0.02, hy - 6, 5, INK)
@@ -112,18 +120,47 @@ def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, fac
         out += path(f"M{-head_r*0.5},{hy+14} Q{-head_r*0.2},{hy+34} {head_r*0.1},{hy+14} Z", fill=INK)
     return out + extra
 
+def hair_arc(color, width=12):
+    return lambda hy, r: path(f"M{-r*0.8},{hy-r*0.45} Q0,{hy-r*1.25} {r*0.8},{hy-r*0.45}", stroke=color, sw=width)
+
+def shirt_with_belt(bw, bh, sh):
+    return (rect(-bw/2 + 4, sh + bh - 34, bw - 8, 14, "#2b2b2b", 4) + rect(-10, sh + bh - 36, 20, 18, "#d7b24a", 3) +
+            path(f"M-14,{sh+4} L0,{sh+26} L14,{sh+4}", stroke="#2a5a96", sw=5))
+
+def dress(bw, bh, sh):
+    return (rect(-bw/2 + 2, sh + bh * 0.45, bw - 4, 14, "#b23550", 4) +
+            circle(-18, sh + bh * 0.75, 7, "#ffffff", op=0.8) + circle(0, sh + bh * 0.75, 7, "#ffffff", op=0.8) +
+            circle(18, sh + bh * 0.75, 7, "#ffffff", op=0.8))
+
+def stripes(bw, bh, sh):
+    return "".join(rect(-bw/2 + 6, sh + 24 + i * 34, bw - 12, 10, "#d8423a", 4) for i in range(4))
+
+def suit_panel(bw, bh, sh):
+    return (rect(-30, sh + 22, 60, 30, "#3a3f55", 8) + circle(-16, sh + 37, 7, "#ff5a4e") +
+            circle(0, sh + 37, 7, "#ffd34e") + circle(16, sh + 37, 7, "#57d36b") +
+            rect(-bw/2 + 8, sh + bh - 36, bw - 16, 12, "#7ad0ff", 4))
+
 def dan(pose="stand", face="plain"):
-    return dummy("#f2cf55", "#e2a72e", pose=pose, face=face)
+    return dummy("#3d7cc9", "#2a5a96", pose=pose, face=face, skin="#f1c7a0", legs="#3b3f4a",
+                 hair=hair_arc("#5a3a1e"), torso_deco=shirt_with_belt)
 
 def mia(pose="stand", face="plain"):
-    antenna = line(0, -240, 14, -290, INK, 5) + circle(14, -292, 10, "#ff5f7e", INK, 3)
-    return dummy("#ff9b54", "#ffd0a8", head_r=40, body=(70, 96), pose=pose, face=face, extra=antenna)
+    def hair(hy, r):
+        return (path(f"M{-r*1.05},{hy+r*0.7} Q{-r*1.2},{hy-r*1.2} 0,{hy-r*1.05} Q{r*1.2},{hy-r*1.2} {r*1.05},{hy+r*0.7} "
+                     f"L{r*0.75},{hy+r*0.7} Q{r*0.7},{hy-r*0.4} 0,{hy-r*0.55} Q{-r*0.7},{hy-r*0.4} {-r*0.75},{hy+r*0.7} Z",
+                     fill="#c0562a", stroke=INK, sw=4))
+    return dummy("#e2506e", "#b23550", head_r=40, body=(70, 96), pose=pose, face=face, skin="#f6d2b4",
+                 legs="#f6d2b4", hair=hair, torso_deco=dress, mark=False)
 
 def bruno(pose="stand", face="grumpy"):
-    return dummy("#8fa6c4", "#5f7595", head_r=56, body=(170, 150), pose=pose, face=face)
+    cheeks = lambda hy, r: (circle(-r*0.62, hy + r*0.3, r*0.2, "#f08a8a", op=0.7) + circle(r*0.3, hy + r*0.3, r*0.2, "#f08a8a", op=0.7) +
+                            hair_arc("#2b2b2b", 14)(hy, r))
+    return dummy("#f2f2ea", "#d8423a", head_r=56, body=(170, 150), pose=pose, face=face, skin="#e9b48c",
+                 legs="#6b4a2e", hair=cheeks, torso_deco=stripes, mark=False)
 
 def captain(pose="stand", face="plain"):
-    body = dummy("#eef1f6", "#d8423a", head_r=50, body=(100, 124), pose=pose, face=face, mark=False)
+    body = dummy("#eef1f6", "#d8423a", head_r=50, body=(100, 124), pose=pose, face=face, mark=False,
+                 skin="#e0b890", legs="#b3bcc6", hair=hair_arc("#9aa0a8"), torso_deco=suit_panel)
     helmet = circle(0, -280, 64, "#9fd3ff", INK, 5, op=0.45) + path("M-40,-318 q30,-22 64,-8", stroke="#ffffff", sw=8, op=0.8)
     pack = rect(-62, -226, 22, 80, "#b9c0cc", 6, INK, 3)
     return pack + body + helmet
@@ -225,9 +262,9 @@ def intro_2():
 def intro_3():
     b = lab_bg(dark=True)
     b += rect(1180, 420, 240, 280, "#0c0f18") + exit_sign(1300, 360)
-    b += big_arrow(560, 300, 0, s=1.1) + big_arrow(900, 560, -90, s=0.9)
-    b += g(dan(pose="hold", face="happy"), 360, 700, 1.25)
-    b += remote(360, 515, 0.8)
+    b += big_arrow(840, 330, 0, s=1.1) + big_arrow(1020, 560, -90, s=0.9)
+    b += g(dan(pose="hold", face="happy"), 300, 700, 1.0)
+    b += remote(300, 556, 0.7)
     return frame(b)
 
 def glass_cell(x, y, w, h, broken=False):
@@ -538,7 +575,7 @@ COMICS = {
         ("intro_1", "comics_intro_1", "shout", 4.3, 2.9, 0.8),
         ("intro_1", "comics_intro_1b", "right", -3.4, 2.7, 0.8),
         ("intro_2", "comics_intro_2", "shout", -4.2, 2.9, 0.85),
-        ("intro_3", "comics_intro_3", "left", -0.4, 2.9, 0.9),
+        ("intro_3", "comics_intro_3", "left", -3.4, 2.9, 0.85),
     ]),
     "AfterLevel2": ("PersOpen/OpenGirl", [
         ("girl_1", "comics_girl_1", "right", 0.3, 3.1, 0.9),
