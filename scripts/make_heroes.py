@@ -19,36 +19,36 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 PX = 100  # SVG units per world unit
 
 # ---- builds ---------------------------------------------------------------------------------
-# Sizes in world units. torso (w, h); head radius; arm (w, h); leg (w, h); hip spread; shoulder
-# spread; helmet collider (w, h) sitting `helmetLift` above the head's centre.
+# Sizes in world units. torso (w, h); head radius; arm (w, h); leg (w, h); hip spread;
+# helmet collider (w, h) sitting `helmetLift` above the head's centre.
 BUILDS = {
     "Man": dict(torso=(0.50, 0.70), head=0.25, arm=(0.16, 0.56), leg=(0.20, 0.56), hip=0.13,
-                shoulder=0.33, helmet=(0.52, 0.22), helmetLift=0.17,
+                helmet=(0.52, 0.22), helmetLift=0.17,
                 mass=dict(head=0.45, helmet=0.12, arm=0.35, leg=0.5),
-                torque=dict(head=3, helmet=1, arm=6, leg=5)),
+                torque=dict(head=6, helmet=2, arm=12, leg=10)),
     "Girl": dict(torso=(0.42, 0.62), head=0.24, arm=(0.13, 0.52), leg=(0.16, 0.54), hip=0.11,
-                 shoulder=0.28, helmet=(0.30, 0.18), helmetLift=0.22,
+                 helmet=(0.30, 0.18), helmetLift=0.22,
                  mass=dict(head=0.35, helmet=0.06, arm=0.25, leg=0.35),
-                 torque=dict(head=2.5, helmet=0.6, arm=4.5, leg=4)),
-    "Fat": dict(torso=(0.78, 0.78), head=0.27, arm=(0.20, 0.50), leg=(0.25, 0.44), hip=0.19,
-                shoulder=0.48, helmet=(0.46, 0.20), helmetLift=0.22,
+                 torque=dict(head=5, helmet=1.2, arm=9, leg=8)),
+    "Fat": dict(torso=(0.78, 0.78), shoulderIn=0.1, shoulderDrop=0.06, roundTorso=True, head=0.27, arm=(0.20, 0.50), leg=(0.25, 0.44), hip=0.19,
+                helmet=(0.50, 0.22), helmetLift=0.17,
                 mass=dict(head=0.6, helmet=0.15, arm=0.5, leg=0.7),
-                torque=dict(head=4, helmet=1, arm=8, leg=7)),
+                torque=dict(head=8, helmet=2, arm=16, leg=14)),
     "Captain": dict(torso=(0.56, 0.72), head=0.25, arm=(0.19, 0.56), leg=(0.22, 0.56), hip=0.14,
-                    shoulder=0.37, helmet=(0.56, 0.26), helmetLift=0.20,
+                    helmet=(0.56, 0.26), helmetLift=0.20,
                     mass=dict(head=0.45, helmet=0.2, arm=0.4, leg=0.55),
-                    torque=dict(head=3, helmet=1.5, arm=6, leg=5.5)),
+                    torque=dict(head=6, helmet=3, arm=12, leg=11)),
 }
 
 # Righting settings per character (PlayerDoll fields).
 SETTINGS = {
-    "Man": dict(persName="man", bodyMass=3.0, rotForce=200, maxRotForce=700, rotHandForce=200,
+    "Man": dict(persName="man", bodyMass=3.0, rotForce=400, maxRotForce=700, rotHandForce=200,
                 forwardRotationCompensator=10, canFlipOnSpeed=0),
-    "Girl": dict(persName="girl", bodyMass=2.2, rotForce=260, maxRotForce=850, rotHandForce=260,
+    "Girl": dict(persName="girl", bodyMass=2.2, rotForce=520, maxRotForce=850, rotHandForce=260,
                  forwardRotationCompensator=8, canFlipOnSpeed=0),
-    "Fat": dict(persName="fat", bodyMass=5.5, rotForce=120, maxRotForce=420, rotHandForce=140,
+    "Fat": dict(persName="fat", bodyMass=5.5, rotForce=180, maxRotForce=420, rotHandForce=140,
                 forwardRotationCompensator=16, canFlipOnSpeed=0),
-    "Captain": dict(persName="captain", bodyMass=3.4, rotForce=190, maxRotForce=650, rotHandForce=180,
+    "Captain": dict(persName="captain", bodyMass=3.4, rotForce=600, maxRotForce=650, rotHandForce=180,
                     forwardRotationCompensator=10, canFlipOnSpeed=0),
 }
 
@@ -238,18 +238,19 @@ def bones(b):
     lw, lh = b["leg"]
     neck = th / 2
     head_y = neck + r * 0.8
-    shoulder_y = th / 2 - 0.08
+    shoulder_y = th / 2 - 0.08 - b.get("shoulderDrop", 0)
     hip_y = -th / 2 + 0.03
+    shoulder_x = tw / 2 + aw * 0.1 - b.get("shoulderIn", 0)  # the arm overlaps the torso's edge
     # part, parent, centre (relative to the root), anchor (own space), collider, limits, depth
     return [
-        dict(part="Torso", parent=None, pos=(0, 0), col=("box", (tw, th)), z=0.0),
+        dict(part="Torso", parent=None, pos=(0, 0), col=("oval" if b.get("roundTorso") else "box", (tw, th)), z=0.0),
         dict(part="Head", parent="Torso", pos=(0, head_y), anchor=(0, neck - head_y),
              col=("circle", r), limits=(-40, 40), z=-0.02, mass="head"),
         dict(part="Helmet", parent="Head", pos=(0, head_y + b["helmetLift"]), anchor=(0, -b["helmetLift"]),
              col=("box", b["helmet"]), z=-0.04, mass="helmet"),
-        dict(part="HandFront", parent="Torso", pos=(b["shoulder"], shoulder_y - ah / 2 + aw / 2),
+        dict(part="HandFront", parent="Torso", pos=(shoulder_x, shoulder_y - ah / 2 + aw / 2),
              anchor=(0, ah / 2 - aw / 2), col=("box", (aw, ah)), z=-0.05, mass="arm"),
-        dict(part="HandBack", parent="Torso", pos=(-b["shoulder"], shoulder_y - ah / 2 + aw / 2),
+        dict(part="HandBack", parent="Torso", pos=(-shoulder_x, shoulder_y - ah / 2 + aw / 2),
              anchor=(0, ah / 2 - aw / 2), col=("box", (aw, ah)), z=0.05, mass="arm"),
         dict(part="LegFront", parent="Torso", pos=(b["hip"], hip_y - lh / 2 + lw / 2),
              anchor=(0, lh / 2 - lw / 2), col=("box", (lw, lh)), z=0.03, mass="leg"),
@@ -285,6 +286,10 @@ def part_object(name, bone, b, sprite, sprite_size, extra_children=()):
     mat = {"hasMaterial": True, "material": {"friction": 0.6, "bounciness": 0.05}}
     if kind == "box":
         comps.append({"type": "BoxCollider", "size": rnd(size), **mat})
+    elif kind == "oval":  # an octagon inside the ellipse
+        pts = [rnd([size[0] / 2 * math.cos(a), size[1] / 2 * math.sin(a)])
+               for a in (math.pi / 8 + i * math.pi / 4 for i in range(8))]
+        comps.append({"type": "PolygonCollider", "points": pts, **mat})
     else:
         comps.append({"type": "CircleCollider", "radius": rnd(size), **mat})
     if bone["parent"]:
@@ -351,7 +356,7 @@ def template(name):
 
     ref = lambda p: {"ref": p}
     all_parts = [bn["part"] for bn in bones(b)]
-    doll = {"type": "PlayerDoll", "lightOn": name == "Captain", **s,
+    doll = {"type": "PlayerDoll", "lightOn": False, **s,
             "bodyParts": [ref(p) for p in all_parts],
             "hands": [ref("HandFront"), ref("HandBack")],
             "legs": [ref("LegFront"), ref("LegBack")],

@@ -50,8 +50,9 @@ void makeBleed(fw::GameObject* emitter) {
 
 // ---- goo set -------------------------------------------------------------------------------
 
+// By identity, so a blob that is being destroyed can still leave the set.
 bool PlayerEvents::holds(const Goo* g) const {
-  return g && std::any_of(activeGoo.begin(), activeGoo.end(), [g](const auto& r) { return r.get() == g; });
+  return g && std::any_of(activeGoo.begin(), activeGoo.end(), [g](const auto& r) { return r.getUnchecked() == g; });
 }
 
 bool PlayerEvents::containGoo() const {
@@ -67,9 +68,9 @@ void PlayerEvents::addGoo(Goo* g) {
 
 void PlayerEvents::removeGoo(Goo* g) {
   if (!holds(g)) return;
-  if (lastAddedGoo.get() == g) lastAddedGoo.reset();
+  if (lastAddedGoo.getUnchecked() == g) lastAddedGoo.reset();
   activeGoo.erase(std::remove_if(activeGoo.begin(), activeGoo.end(),
-                                 [g](const auto& r) { return r.get() == g || !r; }),
+                                 [g](const auto& r) { return r.getUnchecked() == g || !r; }),
                   activeGoo.end());
   g->breakGlue();
   g->deactivateLight();

@@ -78,6 +78,11 @@ void Goo::breakGlue() {
 
 void Goo::onDestroy() {
   breakGlue();
+  // The joint goes with the blob; the hero is let go all the same.
+  if (glued) {
+    glued = false;
+    if (pEvents) pEvents->removeGoo(this);
+  }
   deactivateLight();
 }
 
