@@ -9,6 +9,7 @@
 #include "platform/http/http.h"
 #include "platform/log/log.h"
 #include "platform/scene/resources.h"
+#include "platform/social/social_sdk.h"
 #include "platform/time/time.h"
 #include "platform/util/text_format.h"
 #include "progress/local_settings.h"
@@ -23,14 +24,6 @@ FW_REGISTER(Stat, fw::Component) {
 }
 
 namespace {
-
-// Stand-in for the social analytics SDK layer until it lands: never initialised, so events are
-// skipped as the reporter does for an SDK that is not ready.
-struct SocialSdk {
-  static bool isInitialized() { return false; }
-  static void logAppEvent(const std::string&) {}
-  static void logAppEvent(const std::string&, const std::vector<std::pair<std::string, int>>&) {}
-};
 
 struct Addresses {
   std::string release, debug;
@@ -95,7 +88,7 @@ void Stat::visit() {
 }
 
 void Stat::finish(int level) {
-  if (SocialSdk::isInitialized()) SocialSdk::logAppEvent(fw::format("Level_Win_{0}", level + 1));
+  if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent(fw::format("Level_Win_{0}", level + 1));
   fw::Log::format("STAT FINISH {0}", level);
   send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=finish%7C%7Ccnt%3B%3B1%7C1_0", baseURL(), network,
                   fw::Device::deviceUniqueIdentifier(), level + 1, currentTime()),
@@ -103,7 +96,7 @@ void Stat::finish(int level) {
 }
 
 void Stat::fail(int level) {
-  if (SocialSdk::isInitialized()) SocialSdk::logAppEvent(fw::format("Level_Lose_{0}", level + 1));
+  if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent(fw::format("Level_Lose_{0}", level + 1));
   fw::Log::format("STAT FAIL {0}", level);
   send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=fail_level%7C%7Ccnt%3B%3B1%7C{3}_0", baseURL(), network,
                   fw::Device::deviceUniqueIdentifier(), level + 1, currentTime()),
@@ -111,7 +104,7 @@ void Stat::fail(int level) {
 }
 
 void Stat::achieved(int level) {
-  if (SocialSdk::isInitialized()) SocialSdk::logAppEvent("AchievedLevel", {{"fb_level", level + 1}});
+  if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent("AchievedLevel", {{"fb_level", std::to_string(level + 1)}});
 }
 
 void Stat::stage(Stage stg, int param, Callback callback) {

@@ -10,6 +10,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/app_config.h"
 #include "platform/http/http.h"
+#include "platform/social/social_sdk.h"
 #include "platform/storage/kv_store.h"
 #include "progress/local_settings.h"
 #include "test_support.h"
@@ -30,6 +31,8 @@ class StatTest : public fwtest::EngineTest {
     LocalSettings::resetForTests();
     Stat::resetForTests();
     fw::Time::setDevelopmentBuild(false);
+    fw::SocialSdk::resetForTests();
+    fw::SocialSdk::init("test-app", "en_US");
     // One transfer at a time, so requests reach the server in the order they were sent.
     fw::HttpClient::shared().setMaxParallel(1);
     fw::HttpClient::shared().setTotalTimeout(std::chrono::milliseconds(1500));
@@ -42,6 +45,7 @@ class StatTest : public fwtest::EngineTest {
     fw::HttpClient::shared().setMaxParallel(fw::HttpClient::kDefaultMaxParallel);
     fw::HttpClient::shared().setTotalTimeout(fw::HttpClient::kDefaultTotalTimeout);
     fw::Time::setDevelopmentBuild(false);
+    fw::SocialSdk::resetForTests();
     LocalSettings::resetForTests();
     fw::Prefs::close();
     Stat::resetForTests();
@@ -70,6 +74,22 @@ class StatTest : public fwtest::EngineTest {
       out.push_back(l);
     }
     return out;
+  }
+  static std::vector<std::string> events() {
+    std::vector<std::string> out;
+    for (auto& e : fw::SocialSdk::recentEvents()) {
+      std::string s = e.name;
+      for (auto& [k, v] : e.params) s += " " + k + "=" + v;
+      out.push_back(s);
+    }
+    return out;
+  }
+  // Position of a log line among the recent ones (-1 when absent).
+  static int logIndex(const std::string& line) {
+    const auto& r = fw::Log::recent();
+    for (size_t i = 0; i < r.size(); ++i)
+      if (r[i] == line) return int(i);
+    return -1;
   }
   std::string get(const std::string& pathAndQuery) const { return "GET /" + pathAndQuery + " HTTP/1.1"; }
 
@@ -107,6 +127,13 @@ TEST_F(StatTest, AFirstWinOfLevelZeroSendsFinishThenStage) {
                              "&op=stage%7C1700000000%7Ccnt%3B%3B1%3B0%7Clevel_1_complete"),
                      }));
   EXPECT_EQ(LocalSettings::lastStage, 6);
+  EXPECT_EQ(events(), (std::vector<std::string>{"Level_Win_1", "AchievedLevel fb_level=1"}));
+  // The win event, the finish report, the achievement: in this order.
+  const int win = logIndex("SDK EVENT Level_Win_1"), finish = logIndex("STAT FINISH 0"),
+            achieved = logIndex("SDK EVENT AchievedLevel fb_level=1");
+  EXPECT_GE(win, 0);
+  EXPECT_LT(win, finish);
+  EXPECT_LT(finish, achieved);
 }
 
 TEST_F(StatTest, ASecondWinSendsTheSameRequests) {
@@ -122,12 +149,14 @@ TEST_F(StatTest, ASecondWinSendsTheSameRequests) {
   EXPECT_EQ(l[0], l[2]);
   EXPECT_EQ(l[1], l[3]);
   EXPECT_NE(l[1].find("op=stage%7C42%7C"), std::string::npos);
+  EXPECT_EQ(events(), (std::vector<std::string>{"Level_Win_1", "AchievedLevel fb_level=1", "Level_Win_1"}));
 }
 
 TEST_F(StatTest, AFailureOfLevelFourSendsLevelFiveTwice) {
   stat->fail(4);
   ASSERT_TRUE(frameUntil("WWW Ok!: fail"));
   EXPECT_TRUE(fw::Log::contains("STAT FAIL 4"));
+  EXPECT_EQ(events(), (std::vector<std::string>{"Level_Lose_5"}));
   EXPECT_EQ(lines(), (std::vector<std::string>{
                          get("action?n=andr_en&u=" + id + "&l=5&t=T&op=fail_level%7C%7Ccnt%3B%3B1%7C5_0")}));
 }
@@ -151,6 +180,17 @@ TEST_F(StatTest, VisitsOfANewAndOfAReturningPlayer) {
                          get("visit?n=andr_en&u=" + id + "&l=2&t=T&v=0.0.1&new=True"),
                          get("visit?n=andr_en&u=" + id + "&l=2&t=T&v=0.0.1&new=False"),
                      }));
+}
+
+TEST_F(StatTest, WithoutTheSdkTheEventsAreSkippedAndTheRequestsSentAllTheSame) {
+  fw::SocialSdk::resetForTests();
+  stat->finish(2);
+  stat->achieved(2);
+  stat->fail(2);
+  ASSERT_TRUE(frameUntil("WWW Ok!: fail"));
+  EXPECT_TRUE(frameUntil("WWW Ok!: finish"));
+  EXPECT_TRUE(events().empty());
+  EXPECT_EQ(server.requests().size(), 2u);
 }
 
 TEST_F(StatTest, AStageIsRecordedAtOnceAndItsCallbackRunsAfterTheRequest) {
