@@ -390,8 +390,18 @@ def exit_anim():
         f.write(svg(200, 200, rings + star + '  <circle cx="100" cy="100" r="22" fill="#ffffff"/>\n',
                     "the hero vanishing into the exit"))
     path = os.path.join(ROOT, "assets", "templates", "heroes", "ExitAnim.json")
+    # A flash that swells, spins and fades where the hero was.
+    timeline = {"default": "vanish", "clips": {"vanish": {"length": 0.9, "loop": False, "tracks": [
+        {"path": "", "property": "scale", "keys": [[0, [0.4, 0.4]], [0.25, [1.2, 1.2]], [0.9, [0.2, 0.2]]]},
+        {"path": "", "property": "rotation", "keys": [[0, 0], [0.9, 240]]},
+        {"path": "", "property": "color", "keys": [[0, [1, 1, 1, 1]], [0.5, [1, 1, 1, 0.9]], [0.9, [1, 1, 1, 0]]]}]}}}
+    anim = os.path.join(ROOT, "assets", "anim", "hero_exit.json")
+    os.makedirs(os.path.dirname(anim), exist_ok=True)
+    with open(anim, "w") as f:
+        f.write(json.dumps(timeline, indent=1) + "\n")
     root = {"name": "ExitAnim", "components": [
-        {"type": "SpriteRenderer", "sprite": f"{d}/exit_flash.svg", "size": [1.6, 1.6]}]}
+        {"type": "SpriteRenderer", "sprite": f"{d}/exit_flash.svg", "size": [1.6, 1.6]},
+        {"type": "Animator", "controller": "anim/hero_exit.json"}]}
     with open(path, "w") as f:
         f.write(dump({"root": root}) + "\n")
 

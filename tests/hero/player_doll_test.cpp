@@ -388,3 +388,39 @@ TEST_F(PlayerDollTest, LegsReportGroundIncludingTheHerosOwnParts) {
   leg->contactEnded(hand);
   EXPECT_FALSE(leg->isOnGround);
 }
+
+namespace {
+// Stands in for a portal: a static trigger that notes who enters and leaves it.
+class TriggerProbe : public fw::Component {
+  FW_COMPONENT(TriggerProbe)
+ public:
+  std::vector<std::string> seen;
+  void onTriggerEnter(fw::Collider& c) override { seen.push_back("enter " + c.gameObject().name()); }
+  void onTriggerExit(fw::Collider& c) override { seen.push_back("exit " + c.gameObject().name()); }
+};
+FW_REGISTER(TriggerProbe, fw::Component) {}
+}  // namespace
+
+TEST_F(PlayerDollTest, TheRootsTriggerIsSeenEnteringAndLeavingAStaticTrigger) {
+  fw::Scene& s = room(PlayerType::Man, roomAt({-2.5f, -1.8f}));
+  seconds(1);
+  PlayerDoll& d = *doll();
+  fw::GameObject* gate = s.createObject("Gate");
+  gate->transform().setPosition(fw::Vec2{2, 2});
+  auto* box = gate->addComponent<fw::BoxCollider>();
+  box->setTrigger(true);
+  box->setSize({1, 1});
+  auto* probe = gate->addComponent<TriggerProbe>();
+  frames(2);
+  ASSERT_TRUE(probe->seen.empty());
+
+  // Moved into the gate by code (as a portal moves the hero), then out again.
+  d.transform().setPosition(fw::Vec2{2, 2});
+  lm()->physics()->changeGravity(0, 0);
+  frames(2);
+  const std::string root = d.gameObject().name();
+  EXPECT_NE(std::find(probe->seen.begin(), probe->seen.end(), "enter " + root), probe->seen.end());
+  d.transform().setPosition(fw::Vec2{-2, 0});
+  frames(3);
+  EXPECT_NE(std::find(probe->seen.begin(), probe->seen.end(), "exit " + root), probe->seen.end());
+}
