@@ -1,8 +1,15 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <iostream>
 
 #include "app/command_line.h"
 
 int main(int argc, char** argv) {
+  // A launcher may start us with stdin/stdout/stderr closed; keep those numbers taken so the log
+  // file or the store can never end up on them and receive stray library output.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) < 0) open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
   std::vector<std::string> args(argv + 1, argv + argc);
   fw::CommandLine cl;
   try {
