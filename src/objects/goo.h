@@ -43,8 +43,8 @@ class Goo : public fw::Component {
   void breakGlue();
   // Creates the glow in this colour unless there is one.
   void activateLight(fw::Color colour);
-  // The glued glow: colour bytes (0, 250, 0, 1).
-  static constexpr fw::Color glueGlow() { return {0, 250 / 255.0f, 0, 1 / 255.0f}; }
+  // The glued glow, green (0, 250, 0). A light's alpha scales its strength here, so it is full.
+  static constexpr fw::Color glueGlow() { return {0, 250 / 255.0f, 0, 1}; }
   void deactivateLight();
   // Glues to the hero part `part` (a body part of the hero), as a touch does.
   void glueTo(fw::GameObject* part);
