@@ -117,7 +117,7 @@ void Stat::stage(Stage stg, int param, Callback callback) {
 }
 
 void Stat::send(const std::string& url, const std::string& label, Callback callback) {
-  startTask(waitForRequest(fw::HttpClient::shared().get(url), label, std::move(callback)));
+  startTask(waitForRequest(client().get(url), label, std::move(callback)));
 }
 
 fw::Task Stat::waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::string label, Callback callback) {
@@ -130,6 +130,11 @@ fw::Task Stat::waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::str
   if (callback) callback();
 }
 
-void Stat::resetForTests() { cached.reset(); }
+fw::HttpClient& Stat::client() { return client_ ? *client_ : fw::HttpClient::shared(); }
+
+void Stat::resetForTests() {
+  cached.reset();
+  client_ = nullptr;
+}
 
 }  // namespace fallwise

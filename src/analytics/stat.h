@@ -10,6 +10,7 @@
 #include "platform/time/task.h"
 
 namespace fw {
+class HttpClient;
 class HttpRequest;
 }
 
@@ -54,10 +55,16 @@ class Stat : public fw::Component {
   fw::Task waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::string label,
                           Callback callback = {});
 
-  // Forgets the cached settings (tests change them).
+  // The client requests go through: the process-wide one unless a test gave its own (null for
+  // the process-wide one again).
+  static fw::HttpClient& client();
+  static void useClient(fw::HttpClient* c) { client_ = c; }
+
+  // Forgets the cached settings and the test client.
   static void resetForTests();
 
  private:
+  static inline fw::HttpClient* client_ = nullptr;
   void send(const std::string& url, const std::string& label, Callback callback = {});
 };
 

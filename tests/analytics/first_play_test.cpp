@@ -34,12 +34,13 @@ class FirstPlayTest : public fwtest::EngineTest, public ::testing::WithParamInte
     LocalSettings::resetForTests();
     fallwise::ComicsScheduler::resetForTests();
     fallwise::Stat::resetForTests();
-    fw::HttpClient::shared().setTotalTimeout(std::chrono::milliseconds(400));
+    fallwise::Stat::useClient(&http);
+    http.setTotalTimeout(std::chrono::milliseconds(400));
   }
   void TearDown() override {
     fw::AppConfig::statsUrl.clear();
-    fw::HttpClient::shared().setTotalTimeout(fw::HttpClient::kDefaultTotalTimeout);
     fw::Engine::instance().reset();
+    fallwise::Stat::resetForTests();
     LocalSettings::resetForTests();
     fallwise::ComicsScheduler::resetForTests();
     fallwise::Translator::resetForTests();
@@ -49,6 +50,7 @@ class FirstPlayTest : public fwtest::EngineTest, public ::testing::WithParamInte
     EngineTest::TearDown();
   }
   fwtest::TempDir dir;
+  fw::HttpClient http;
 };
 
 TEST_P(FirstPlayTest, PlayGoesOnToTheComicsOnceTheReportHasEnded) {
@@ -74,7 +76,9 @@ TEST_P(FirstPlayTest, PlayGoesOnToTheComicsOnceTheReportHasEnded) {
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "Comics/Intro");
   EXPECT_TRUE(fw::Log::contains("WWW Error: stage play_pressed"));
   EXPECT_EQ(fallwise::ComicsScheduler::loadAfterComics, "LevelsProduction/L00_FirstFall");
-  if (hang) EXPECT_EQ(hanging.requests().size(), 2u);  // game_start, play_pressed
+  if (hang) {
+    EXPECT_EQ(hanging.requests().size(), 2u);  // game_start, play_pressed
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Service, FirstPlayTest, ::testing::Values("refused", "hang"),

@@ -33,17 +33,17 @@ class StatTest : public fwtest::EngineTest {
     fw::Time::setDevelopmentBuild(false);
     fw::SocialSdk::resetForTests();
     fw::SocialSdk::init("test-app", "en_US");
-    // One transfer at a time, so requests reach the server in the order they were sent.
-    fw::HttpClient::shared().setMaxParallel(1);
-    fw::HttpClient::shared().setTotalTimeout(std::chrono::milliseconds(1500));
+    // A client of the test's own, one transfer at a time, so requests reach the server in the
+    // order they were sent.
+    fallwise::Stat::useClient(&http);
+    http.setMaxParallel(1);
+    http.setTotalTimeout(std::chrono::milliseconds(1500));
     fw::AppConfig::statsUrl = server.base();
     stat = newScene().createObject("Reporter")->addComponent<Stat>();
     id = fw::Device::deviceUniqueIdentifier();
   }
   void TearDown() override {
     fw::AppConfig::statsUrl.clear();
-    fw::HttpClient::shared().setMaxParallel(fw::HttpClient::kDefaultMaxParallel);
-    fw::HttpClient::shared().setTotalTimeout(fw::HttpClient::kDefaultTotalTimeout);
     fw::Time::setDevelopmentBuild(false);
     fw::SocialSdk::resetForTests();
     LocalSettings::resetForTests();
@@ -94,6 +94,7 @@ class StatTest : public fwtest::EngineTest {
   std::string get(const std::string& pathAndQuery) const { return "GET /" + pathAndQuery + " HTTP/1.1"; }
 
   fwtest::TempDir dir;
+  fw::HttpClient http;
   TestHttpServer server;
   Stat* stat = nullptr;
   std::string id;
@@ -208,7 +209,7 @@ TEST_F(StatTest, AStageIsRecordedAtOnceAndItsCallbackRunsAfterTheRequest) {
 TEST_F(StatTest, TheCallbackRunsWhenTheServiceRefusesOrNeverAnswers) {
   TestHttpServer hanging(TestHttpServer::Mode::Hang);
   const std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::refusedPort()) + "/";
-  fw::HttpClient::shared().setTotalTimeout(std::chrono::milliseconds(400));
+  http.setTotalTimeout(std::chrono::milliseconds(400));
   for (const std::string& base : {refused, hanging.base()}) {
     SCOPED_TRACE(base);
     fw::Log::clearRecent();
@@ -233,7 +234,7 @@ TEST_F(StatTest, AnErrorAnswerIsAFailedReport) {
 TEST_F(StatTest, ASceneChangeEndsTheWaitAndItsCallback) {
   TestHttpServer hanging(TestHttpServer::Mode::Hang);
   fw::AppConfig::statsUrl = hanging.base();
-  fw::HttpClient::shared().setTotalTimeout(std::chrono::milliseconds(300));
+  http.setTotalTimeout(std::chrono::milliseconds(300));
   bool ran = false;
   stat->stage(Stat::Stage::game_start, 0, [&] { ran = true; });
   for (int i = 0; i < 200 && hanging.requests().empty(); ++i) frameUntil("never", 5);
