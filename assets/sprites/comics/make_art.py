@@ -685,8 +685,8 @@ def window_template():
         ui_obj("PicBig", [rect_tf((540, 300)), image()], (0, 60)),
         ui_obj("Pic1", [rect_tf((400, 267)), image()], (-215, 60)),
         ui_obj("Pic2", [rect_tf((400, 267)), image()], (215, 60)),
-        ui_obj("Body", [rect_tf((840, 150)), text(24, "#ffffff")], (0, -180)),
-        ui_obj("ClickToNext", [rect_tf((800, 40)), text(20, "#7fd7ff")], (0, -268)),
+        ui_obj("Body", [rect_tf((840, 120)), text(24, "#ffffff")], (0, -172)),
+        ui_obj("ClickToNext", [rect_tf((800, 36)), text(20, "#7fd7ff")], (0, -254)),
     ])
     canvas = ui_obj("Canvas", [{"type": "Canvas", "sortOrder": 30}], children=[
         ui_obj("Dim", [rect_tf((0, 0), amin=(0, 0), amax=(1, 1)), {"type": "Image", "color": [0, 0, 0, 0.6]}]),
