@@ -13,17 +13,18 @@ namespace {
 
 // A blob resting on the floor below the hero's drop point, and a box that falls on another one.
 const char* kBlobs = R"(,{"template": "objects/Goo", "name": "Under", "position": [0, -2.6]},
-    {"template": "objects/Goo", "name": "Aside", "position": [3, -2.6]},
-    {"name": "Box", "position": [3, -1], "components": [{"type": "Rigidbody", "mass": 1},
+    {"template": "objects/Goo", "name": "Aside", "position": [3.6, -2.6]},
+    {"name": "Box", "position": [3.6, -1], "components": [{"type": "Rigidbody", "mass": 1},
                                                          {"type": "BoxCollider", "size": [0.6, 0.6]}]})";
 
 }  // namespace
 
 class GooTest : public HeroTest {
  protected:
-  fw::Scene& blobs() {
+  // The hero drops onto "Under" unless placed elsewhere.
+  fw::Scene& blobs(fw::Vec2 hero = {0, 0}) {
     RoomOptions o;
-    o.hero = {0, 0};
+    o.hero = hero;
     o.extra = kBlobs;
     fw::Scene& s = room(PlayerType::Man, o);
     under = s.find("Under")->getComponent<Goo>();
@@ -68,34 +69,38 @@ TEST_F(GooTest, GluesToTheHeroPartThatTouchesItAndIgnoresBoxes) {
   for (auto& j : d.joints) EXPECT_FALSE(j->useMotor);
 }
 
+// Glued by hand to a hero standing clear of every blob, so nothing glues it again afterwards.
 TEST_F(GooTest, BreakingOrReleasingFreesTheHero) {
   struct Case {
     const char* how;
   } cases[] = {{"pulled apart"}, {"released"}, {"destroyed"}};
   for (auto& c : cases) {
     LevelManager::resetForTests();
-    fw::Scene& s = blobs();
-    seconds(2);
-    ASSERT_TRUE(under->connected()) << c.how;
+    fw::Scene& s = blobs({-2.5f, 0});
+    seconds(1);
     PlayerDoll& d = *doll();
+    aside->glueTo(part("HandFront"));
+    frames(1);
+    ASSERT_TRUE(aside->connected()) << c.how;
+    EXPECT_TRUE(d.disoriented) << c.how;
     std::string how = c.how;
     if (how == "pulled apart") {
-      under->jointToBall->breakForce = 0.01f;  // the hero's own weight is more than that
+      aside->jointToBall->breakForce = 0.01f;  // the blob's own weight is more than that
       frames(2);
     } else if (how == "released") {
-      under->breakGlue();
+      aside->breakGlue();
     } else {
-      fw::GameObject* glow = under->lightComp.get();
-      s.destroy(&under->gameObject());
+      fw::GameObject* glow = aside->lightComp.get();
+      s.destroy(&aside->gameObject());
       frames(1);
       EXPECT_FALSE(glow->isAlive());
     }
     EXPECT_FALSE(lm()->playerEvents->containGoo()) << c.how;
     if (how != "destroyed") {
-      EXPECT_FALSE(under->connected()) << c.how;
-      EXPECT_FALSE(under->jointToBall) << c.how;
-      EXPECT_FALSE(under->lightIsOn()) << c.how;
-      EXPECT_EQ(under->faceAnimation(), "idle") << c.how;
+      EXPECT_FALSE(aside->connected()) << c.how;
+      EXPECT_FALSE(aside->jointToBall) << c.how;
+      EXPECT_FALSE(aside->lightIsOn()) << c.how;
+      EXPECT_EQ(aside->faceAnimation(), "idle") << c.how;
     }
     frames(1);
     EXPECT_FALSE(d.disoriented) << c.how;
