@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "analytics/stat.h"
-#include "analytics/test_http_server.h"
+#include "platform/http/local_http_server.h"
 #include "comics/comics_scheduler.h"
 #include "platform/device/device.h"
 #include "platform/engine/app_config.h"
@@ -21,7 +21,7 @@
 namespace {
 
 using fallwise::LocalSettings;
-using fwtest::TestHttpServer;
+using fwtest::LocalHttpServer;
 
 class FirstPlayTest : public fwtest::EngineTest, public ::testing::WithParamInterface<const char*> {
  protected:
@@ -54,10 +54,10 @@ class FirstPlayTest : public fwtest::EngineTest, public ::testing::WithParamInte
 };
 
 TEST_P(FirstPlayTest, PlayGoesOnToTheComicsOnceTheReportHasEnded) {
-  TestHttpServer hanging(TestHttpServer::Mode::Hang);
+  LocalHttpServer hanging(LocalHttpServer::Mode::Hang);
   const bool hang = std::string(GetParam()) == "hang";
   fw::AppConfig::statsUrl =
-      hang ? hanging.base() : "http://127.0.0.1:" + std::to_string(TestHttpServer::refusedPort()) + "/";
+      hang ? hanging.url() : "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/";
 
   fw::Engine::instance().loadNow("Start");
   frames(2);
@@ -77,7 +77,7 @@ TEST_P(FirstPlayTest, PlayGoesOnToTheComicsOnceTheReportHasEnded) {
   EXPECT_TRUE(fw::Log::contains("WWW Error: stage play_pressed"));
   EXPECT_EQ(fallwise::ComicsScheduler::loadAfterComics, "LevelsProduction/L00_FirstFall");
   if (hang) {
-    EXPECT_EQ(hanging.requests().size(), 2u);  // game_start, play_pressed
+    EXPECT_EQ(hanging.requestLines().size(), 2u);  // game_start, play_pressed
   }
 }
 

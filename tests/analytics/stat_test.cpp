@@ -6,7 +6,7 @@
 #include <regex>
 #include <thread>
 
-#include "analytics/test_http_server.h"
+#include "platform/http/local_http_server.h"
 #include "platform/device/device.h"
 #include "platform/engine/app_config.h"
 #include "platform/http/http.h"
@@ -19,7 +19,7 @@ namespace {
 
 using fallwise::LocalSettings;
 using fallwise::Stat;
-using fwtest::TestHttpServer;
+using fwtest::LocalHttpServer;
 
 class StatTest : public fwtest::EngineTest {
  protected:
@@ -38,7 +38,7 @@ class StatTest : public fwtest::EngineTest {
     fallwise::Stat::useClient(&http);
     http.setMaxParallel(1);
     http.setTotalTimeout(std::chrono::milliseconds(1500));
-    fw::AppConfig::statsUrl = server.base();
+    fw::AppConfig::statsUrl = server.url();
     stat = newScene().createObject("Reporter")->addComponent<Stat>();
     id = fw::Device::deviceUniqueIdentifier();
   }
@@ -65,7 +65,7 @@ class StatTest : public fwtest::EngineTest {
   std::vector<std::string> lines() const {
     std::vector<std::string> out;
     const std::regex t("([?&]t=)([0-9]+)");
-    for (std::string l : server.requests()) {
+    for (std::string l : server.requestLines()) {
       std::smatch m;
       if (std::regex_search(l, m, t)) {
         EXPECT_NEAR(std::stoll(m[2]), fw::Time::utcNowSeconds(), 60) << l;
@@ -95,7 +95,7 @@ class StatTest : public fwtest::EngineTest {
 
   fwtest::TempDir dir;
   fw::HttpClient http;
-  TestHttpServer server;
+  LocalHttpServer server{LocalHttpServer::Mode::Ok};
   Stat* stat = nullptr;
   std::string id;
 };
@@ -144,7 +144,7 @@ TEST_F(StatTest, ASecondWinSendsTheSameRequests) {
     if (win == 0) stat->achieved(0);
     stat->stage(Stat::Stage::level_complete, 0);
   }
-  for (int i = 0; i < 400 && server.requests().size() < 4; ++i) frameUntil("never", 5);
+  for (int i = 0; i < 400 && server.requestLines().size() < 4; ++i) frameUntil("never", 5);
   auto l = lines();
   ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(l[0], l[2]);
@@ -191,7 +191,7 @@ TEST_F(StatTest, WithoutTheSdkTheEventsAreSkippedAndTheRequestsSentAllTheSame) {
   ASSERT_TRUE(frameUntil("WWW Ok!: fail"));
   EXPECT_TRUE(frameUntil("WWW Ok!: finish"));
   EXPECT_TRUE(events().empty());
-  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(server.requestLines().size(), 2u);
 }
 
 TEST_F(StatTest, AStageIsRecordedAtOnceAndItsCallbackRunsAfterTheRequest) {
@@ -207,10 +207,10 @@ TEST_F(StatTest, AStageIsRecordedAtOnceAndItsCallbackRunsAfterTheRequest) {
 
 // Play on a first run waits for the play_pressed report and then goes on, however it ended.
 TEST_F(StatTest, TheCallbackRunsWhenTheServiceRefusesOrNeverAnswers) {
-  TestHttpServer hanging(TestHttpServer::Mode::Hang);
-  const std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::refusedPort()) + "/";
+  LocalHttpServer hanging(LocalHttpServer::Mode::Hang);
+  const std::string refused = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/";
   http.setTotalTimeout(std::chrono::milliseconds(400));
-  for (const std::string& base : {refused, hanging.base()}) {
+  for (const std::string& base : {refused, hanging.url()}) {
     SCOPED_TRACE(base);
     fw::Log::clearRecent();
     fw::AppConfig::statsUrl = base;
@@ -220,24 +220,24 @@ TEST_F(StatTest, TheCallbackRunsWhenTheServiceRefusesOrNeverAnswers) {
     EXPECT_TRUE(wentOn);
     EXPECT_FALSE(fw::Log::contains("WWW Ok!: stage play_pressed"));
   }
-  EXPECT_EQ(hanging.requests().size(), 1u);
+  EXPECT_EQ(hanging.requestLines().size(), 1u);
 }
 
 TEST_F(StatTest, AnErrorAnswerIsAFailedReport) {
-  TestHttpServer failing(TestHttpServer::Mode::ServerError);
-  fw::AppConfig::statsUrl = failing.base();
+  LocalHttpServer failing(LocalHttpServer::Mode::Status, 500);
+  fw::AppConfig::statsUrl = failing.url();
   stat->visit();
   ASSERT_TRUE(frameUntil("WWW Error: visit"));
-  EXPECT_EQ(failing.requests().size(), 1u);
+  EXPECT_EQ(failing.requestLines().size(), 1u);
 }
 
 TEST_F(StatTest, ASceneChangeEndsTheWaitAndItsCallback) {
-  TestHttpServer hanging(TestHttpServer::Mode::Hang);
-  fw::AppConfig::statsUrl = hanging.base();
+  LocalHttpServer hanging(LocalHttpServer::Mode::Hang);
+  fw::AppConfig::statsUrl = hanging.url();
   http.setTotalTimeout(std::chrono::milliseconds(300));
   bool ran = false;
   stat->stage(Stat::Stage::game_start, 0, [&] { ran = true; });
-  for (int i = 0; i < 200 && hanging.requests().empty(); ++i) frameUntil("never", 5);
+  for (int i = 0; i < 200 && hanging.requestLines().empty(); ++i) frameUntil("never", 5);
   newScene("Other");
   stat = nullptr;
   EXPECT_FALSE(frameUntil("WWW Error: stage game_start", 1000));
@@ -273,8 +273,8 @@ TEST_F(StatTest, TheAddressInUse) {
 
 TEST_F(StatTest, ADevelopmentBuildSendsToTheTestAddress) {
   fwtest::TempDir assets;
-  const std::string refused = "http://127.0.0.1:" + std::to_string(TestHttpServer::refusedPort()) + "/";
-  assets.write("data/settings.json", R"({"statsUrl": ")" + refused + R"(", "statsTestUrl": ")" + server.base() + R"("})");
+  const std::string refused = "http://127.0.0.1:" + std::to_string(LocalHttpServer::closedPort()) + "/";
+  assets.write("data/settings.json", R"({"statsUrl": ")" + refused + R"(", "statsTestUrl": ")" + server.url() + R"("})");
   fw::Resources::setRoot(assets.path());
   Stat::resetForTests();
   fw::AppConfig::statsUrl.clear();
@@ -282,7 +282,7 @@ TEST_F(StatTest, ADevelopmentBuildSendsToTheTestAddress) {
   stat->fail(0);
   stat->stage(Stat::Stage::swiped_up);
   ASSERT_TRUE(frameUntil("WWW Ok!: stage swiped_up"));
-  EXPECT_EQ(server.requests().size(), 2u);
+  EXPECT_EQ(server.requestLines().size(), 2u);
 }
 
 TEST_F(StatTest, MissingSettingsSendNowhereButStillEnd) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analytics/test_http_server.h"
+#include "platform/http/local_http_server.h"
 #include "core/level_fixture.h"
 #include "platform/engine/app_config.h"
 #include "platform/ui/ui.h"
@@ -29,7 +29,7 @@ class TutorialTest : public LevelTest {
   void SetUp() override {
     LevelTest::SetUp();
     // Reports go to a port where nothing listens.
-    fw::AppConfig::statsUrl = "http://127.0.0.1:" + std::to_string(fwtest::TestHttpServer::refusedPort()) + "/";
+    fw::AppConfig::statsUrl = "http://127.0.0.1:" + std::to_string(fwtest::LocalHttpServer::closedPort()) + "/";
     fallwise::Translator::init(R"({"h1": "First", "b1": "Swipe down", "h2": "Second", "b2": "Reach the exit",
       "clickToNext": "Click to continue", "b151": ")" + letters(151) + R"(", "b91": ")" + letters(91) +
                                R"(", "b90": ")" + letters(90) + R"(", "ru151": ")" + letters(151, "ж") +
