@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/app_config.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -27,6 +28,8 @@ class EngineTest : public ::testing::Test {
     fw::Input::reset();
     fw::Log::clearRecent();
     fw::Resources::setRoot(assetsDir());
+    // Reports from levels under test go to a closed local port, never out of the machine.
+    fw::AppConfig::statsUrl = "http://127.0.0.1:9/";
   }
   void TearDown() override {
     fw::Engine::instance().reset();
