@@ -64,9 +64,14 @@ TEST_F(LevelOutcomeTest, WinWithoutTheWinMenuGoesStraightOn) {
   heroLevel();
   lm->useSuccMenu = false;
   lm->ballInTarget();
-  frames(65);
-  EXPECT_TRUE(lm->winCalled);
-  EXPECT_FALSE(lm->succMenu->activeSelf());
+  fw::Ref<LevelManager> level(lm);
+  fw::Ref<fw::GameObject> winMenu(lm->succMenu.get());
+  frames(59);
+  EXPECT_FALSE(lm->winCalled);
+  frames(6);
+  // No win menu: the level went straight on through the loading screen.
+  EXPECT_FALSE(level);
+  EXPECT_FALSE(winMenu && winMenu->activeSelf());
   EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L4");
 }
 
@@ -191,6 +196,8 @@ TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
       {"menu", &LevelManager::toMenu, false, false},
   };
   for (auto& c : cases) {
+    // The previous case asked for another scene; it must not replace this case's level.
+    fw::Engine::instance().cancelPendingScene();
     LevelManager::resetForTests();
     fallwise::LoadScene::resetForTests();
     level3();

@@ -90,10 +90,10 @@ TEST_F(GooTest, BreakingOrReleasingFreesTheHero) {
     } else if (how == "released") {
       aside->breakGlue();
     } else {
-      fw::GameObject* glow = aside->lightComp.get();
+      fw::Ref<fw::GameObject> glow(aside->lightComp.get());
       s.destroy(&aside->gameObject());
       frames(1);
-      EXPECT_FALSE(glow->isAlive());
+      EXPECT_FALSE(glow);
     }
     EXPECT_FALSE(lm()->playerEvents->containGoo()) << c.how;
     if (how != "destroyed") {

@@ -47,6 +47,16 @@ std::shared_ptr<AsyncOperation> Engine::requestSceneAsync(const std::string& nam
   return op;
 }
 
+void Engine::cancelPendingScene() {
+  pending_.clear();
+  prepared_.reset();
+  if (pendingOp_) {
+    pendingOp_->failed = true;
+    pendingOp_->isDone = true;
+    pendingOp_.reset();
+  }
+}
+
 void Engine::install(std::unique_ptr<Scene> s) {
   // The old scene goes first, so its onDestroy() cannot undo what the new scene's awake() sets.
   scene_.reset();

@@ -37,6 +37,8 @@ class Engine {
   // no scene has that name; the running scene then stays.
   bool requestScene(const std::string& name);
   std::shared_ptr<AsyncOperation> requestSceneAsync(const std::string& name);
+  // Forgets a requested scene switch that has not happened yet.
+  void cancelPendingScene();
   // Load and start a scene at once (program start, tests). Throws LoadError.
   void loadNow(const std::string& name);
   // Installs a scene built elsewhere (tests).
