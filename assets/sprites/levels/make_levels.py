@@ -281,7 +281,82 @@ def level0():
     return L
 
 
-LEVELS = [level0]
+def level1():
+    # Upside: the exit hangs under the ceiling on the far side of a low wall. Up, then right
+    # along the ceiling.
+    L = Level("L01_Upside", "#0a1616")
+    L.frame()
+    L.wall(-1.3, -YMAX, -0.7, 0.6, "LowWall")
+    L.wall(2.0, 2.2, 6.2, 2.5, "Lintel")
+    L.wall(6.2, 2.2, XMAX, YMAX, "Corner")
+    L.hero(-6.0, -3.4)
+    L.exit(5.35, 3.25, 180)
+    L.sign(-4.0, 0.5, "arrow", 90)
+    L.sign(4.5, 3.5, "arrow")
+    L.tutor("tutor_up_head", "tutor_up_body", "pic_swipe_up")
+    L.hand("HandHintUp", "HintUp", -4.0, -2.5, True, then="HintRight")
+    L.hand("HandHint", "HintRight", -3.5, 2.0, False)
+    return L
+
+
+def level2():
+    # Loose Ends: the floor in the middle is a pit of dead space. Straight across, the hero
+    # stops against the divider over the pit; over the top, the crates go first and the hero
+    # comes down beside them at the exit.
+    L = Level("L02_LooseEnds", "#140e08")
+    L.frame()
+    L.wall(-XMAX, -YMAX, -4.5, -3.5, "LeftStep")
+    L.wall(3.5, -YMAX, XMAX, -3.5, "RightStep")
+    L.dead(-4.5, -YMAX, 3.5, -3.9)
+    L.wall(3.5, -3.5, 4.1, 1.0, "Divider")
+    L.hero(-6.5, -2.45)
+    L.crate(-7.9, -3.05)
+    L.crate(-1.6, 2.2)
+    L.crate(3.8, 1.45)
+    L.crate(6.0, -3.05)
+    L.exit(7.3, -2.25)
+    L.sign(0, -2.5, "warning")
+    return L
+
+
+def level3():
+    # Sticky: the hero starts on a ledge over a pool of dead space with goo beside him. The goo
+    # holds him limp as he rises; over the partition and a long fall to the exit floor, the
+    # landing tears it off. Straight across, he hangs against the partition over the pool.
+    L = Level("L03_Sticky", "#0a150c")
+    L.frame()
+    L.wall(5.4, -1.1, XMAX, -0.5, "Ledge")
+    L.dead(-4.0, -YMAX, 5.4, -3.9)
+    L.wall(-4.6, -YMAX, -4.0, 2.0, "Partition")
+    L.wall(-XMAX, -YMAX, -4.6, -3.9, "ExitFloor")
+    L.hero(6.6, 0.45)
+    L.goo(5.8, -0.15)
+    L.goo(7.9, -0.15)
+    L.goo(-6.8, -3.55)
+    L.exit(-7.2, -2.65)
+    L.sign(0.5, -2.8, "warning")
+    L.sign(-6.0, 1.0, "arrow", 180)
+    return L
+
+
+def level4():
+    # Needles: spikes under the ceiling and on the right wall, a red field in the middle.
+    # The way round: up, right to the pillar, down to the floor, right under the field.
+    L = Level("L04_Needles", "#15080c")
+    L.frame()
+    L.wall(-XMAX, -0.1, -5.4, 0.5, "Shelf")
+    L.wall(-3.9, 2.9, -3.3, YMAX, "Pillar")
+    L.spike_row(-3.3, 3.7, 4.0, 180)
+    L.spike_col(7.9, -0.5, 2.5, 90)
+    L.damage(-1.0, -2.0, 1.0, 1.0, eats_boxes=True)
+    L.hero(-6.5, 1.45)
+    L.crate(0.0, 2.5)
+    L.exit(7.3, -3.25)
+    L.sign(-6.5, -2.0, "warning")
+    return L
+
+
+LEVELS = [level0, level1, level2, level3, level4]
 
 if __name__ == "__main__":
     make_art()
