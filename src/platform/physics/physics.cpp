@@ -1,4 +1,5 @@
 #include "platform/physics/physics.h"
+#include "platform/scene/guarded_call.h"
 
 #include <box2d/box2d.h>
 
@@ -38,16 +39,6 @@ bool isPhysicsPart(const Component* c) {
   return dynamic_cast<const Rigidbody*>(c) || dynamic_cast<const Collider*>(c) || dynamic_cast<const Joint*>(c);
 }
 
-template <class F>
-void guardedCall(Component& c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::error(fw::format("{0}.{1} on \"{2}\" failed: {3}", c.typeInfo().name, what, c.gameObject().name(), e.what()));
-  } catch (...) {
-    Log::error(fw::format("{0}.{1} on \"{2}\" failed", c.typeInfo().name, what, c.gameObject().name()));
-  }
-}
 
 enum class ShapeKind { Box, Circle, Polygon };
 

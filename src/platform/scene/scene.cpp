@@ -1,4 +1,5 @@
 #include "platform/scene/scene.h"
+#include "platform/scene/guarded_call.h"
 
 #include <algorithm>
 
@@ -11,16 +12,6 @@ namespace fw {
 namespace {
 Scene* gCurrent = nullptr;
 
-template <class F>
-void guarded(Component& c, const char* what, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::error(fw::format("{0}.{1} on \"{2}\" failed: {3}", c.typeInfo().name, what, c.gameObject().name(), e.what()));
-  } catch (...) {
-    Log::error(fw::format("{0}.{1} on \"{2}\" failed", c.typeInfo().name, what, c.gameObject().name()));
-  }
-}
 }  // namespace
 
 Scene* Scene::current() { return gCurrent; }
@@ -88,11 +79,11 @@ void Scene::tryAwake(Component& c) {
   if (!go.activeInHierarchy()) return;
   if (!c.awoken_) {
     c.awoken_ = true;
-    guarded(c, "awake", [&] { c.awake(); });
+    guardedCall(c, "awake", [&] { c.awake(); });
   }
   if (c.isAlive() && c.enabled_ && !c.enabledNotified_ && go.activeInHierarchy()) {
     c.enabledNotified_ = true;
-    guarded(c, "onEnable", [&] { c.onEnable(); });
+    guardedCall(c, "onEnable", [&] { c.onEnable(); });
   }
 }
 
@@ -112,7 +103,7 @@ void Scene::wake(GameObject& root) {
     if (Component* c = r.get()) {
       if (!c->awoken_ && c->gameObject().activeInHierarchy()) {
         c->awoken_ = true;
-        guarded(*c, "awake", [&] { c->awake(); });
+        guardedCall(*c, "awake", [&] { c->awake(); });
       }
     }
   for (auto& r : comps)
@@ -140,7 +131,7 @@ void Scene::onActiveChanged(GameObject& go, bool wasActive) {
         tasks_.stopOwnedBy(c);
         if (c->enabledNotified_) {
           c->enabledNotified_ = false;
-          guarded(*c, "onDisable", [&] { c->onDisable(); });
+          guardedCall(*c, "onDisable", [&] { c->onDisable(); });
         }
       }
   }
@@ -154,10 +145,10 @@ void Scene::updateAll() {
     if (!c->gameObject().activeInHierarchy()) continue;
     if (!c->started_) {
       c->started_ = true;
-      guarded(*c, "start", [&] { c->start(); });
+      guardedCall(*c, "start", [&] { c->start(); });
       if (!c->isAlive() || !c->enabled_ || !c->gameObject().activeInHierarchy()) continue;
     }
-    guarded(*c, "update", [&] { c->update(); });
+    guardedCall(*c, "update", [&] { c->update(); });
   }
 }
 
@@ -205,9 +196,9 @@ void Scene::finalize(Component& c) {
   if (!c.awoken_) return;  // never woke: never told anything
   if (c.enabledNotified_) {
     c.enabledNotified_ = false;
-    guarded(c, "onDisable", [&] { c.onDisable(); });
+    guardedCall(c, "onDisable", [&] { c.onDisable(); });
   }
-  guarded(c, "onDestroy", [&] { c.onDestroy(); });
+  guardedCall(c, "onDestroy", [&] { c.onDestroy(); });
 }
 
 void Scene::flushDestroyed() {

@@ -46,15 +46,16 @@ Vec3 Transform::lossyScale() const {
   return parent_ ? Vec3::scale(parent_->lossyScale(), localScale_) : localScale_;
 }
 
+Vec3 Transform::worldToLocalPosition(Vec3 w) const {
+  if (!parent_) return w;
+  Vec3 pp = parent_->position();
+  Vec3 ps = parent_->lossyScale();
+  Vec2 d = Vec2{w.x - pp.x, w.y - pp.y}.rotated(-parent_->rotation());
+  return {safeDiv(d.x, ps.x), safeDiv(d.y, ps.y), safeDiv(w.z - pp.z, ps.z)};
+}
+
 void Transform::setPosition(Vec3 w) {
-  if (!parent_) {
-    localPos_ = w;
-  } else {
-    Vec3 pp = parent_->position();
-    Vec3 ps = parent_->lossyScale();
-    Vec2 d = Vec2{w.x - pp.x, w.y - pp.y}.rotated(-parent_->rotation());
-    localPos_ = {safeDiv(d.x, ps.x), safeDiv(d.y, ps.y), safeDiv(w.z - pp.z, ps.z)};
-  }
+  localPos_ = worldToLocalPosition(w);
   markMoved();
 }
 
@@ -195,14 +196,7 @@ void Transform::setPositionKeepChildren(Vec3 worldPos) {
   std::vector<Kept> kept;
   kept.reserve(children_.size());
   for (Transform* c : children_) kept.push_back({c, c->position(), c->rotation(), c->stamp_});
-  if (!parent_) {
-    localPos_ = worldPos;
-  } else {
-    Vec3 pp = parent_->position();
-    Vec3 ps = parent_->lossyScale();
-    Vec2 d = Vec2{worldPos.x - pp.x, worldPos.y - pp.y}.rotated(-parent_->rotation());
-    localPos_ = {safeDiv(d.x, ps.x), safeDiv(d.y, ps.y), safeDiv(worldPos.z - pp.z, ps.z)};
-  }
+  localPos_ = worldToLocalPosition(worldPos);
   stamp_ = ++gStamp;
   // Children keep their world pose and are not marked as moved: bodies below stay untouched.
   for (auto& k : kept) {

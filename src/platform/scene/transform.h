@@ -72,6 +72,7 @@ class Transform {
   friend class Scene;
   void markMoved();
   void detachFromParent();
+  Vec3 worldToLocalPosition(Vec3 world) const;
 
   GameObject* owner_;
   Transform* parent_ = nullptr;
