@@ -136,7 +136,7 @@ bool waitUntil(const std::function<bool()>& done, pid_t pid, double seconds) {
     if (done()) return true;
     siginfo_t info{};
     if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) return done();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   return done();
 }

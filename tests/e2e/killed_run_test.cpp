@@ -5,8 +5,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "e2e/e2e_support.h"
 #include "platform/http/local_http_server.h"
@@ -87,6 +89,42 @@ TEST_F(KilledRunTest, ProgressOfTheLastWinSurvivesAKillInTheNextLevel) {
   fw::KeyValueStore store;
   ASSERT_TRUE(store.open(data));
   EXPECT_EQ(store.getString("zones"), "0:0.1,1.1");
+}
+
+TEST_F(KilledRunTest, AKillAroundTheWinsSaveLeavesTheOldOrTheNewProgressWhole) {
+  const std::string solution = e2e::levelSolution(fwtest::assetsDir(), "L00_FirstFall");
+  ASSERT_FALSE(solution.empty()) << "no solution for L00_FirstFall";
+  const std::string script = tmp_.file("script.txt");
+  std::ofstream(script) << solution;
+  const std::string stats = "http://127.0.0.1:" + std::to_string(fwtest::LocalHttpServer::closedPort()) + "/";
+  // The save comes 1 s of game time after the finish report, some tens of milliseconds of real
+  // time headless: kills spread over that stretch land before, during and after it.
+  const char* keys[] = {"immch", "playertype", "isnewuser", "regtime", "laststage", "firstin", "zones"};
+  for (int delayMs : {0, 10, 20, 30, 35, 40, 45, 50, 60, 100}) {
+    SCOPED_TRACE("kill " + std::to_string(delayMs) + " ms after the finish report");
+    const std::string data = tmp_.file("data" + std::to_string(delayMs));
+    pid_ = e2e::spawnGame({"--headless", "--data-dir", data, "--log", log_, "--frames", "100000000", "--input",
+                           script, "--stats-url", stats, "--scene", kFirst},
+                          tmp_.file("out.txt"));
+    ASSERT_GT(pid_, 0);
+    ASSERT_TRUE(e2e::waitUntil([&] { return logShows(kFirst, "STAT FINISH 0"); }, pid_, 40))
+        << fwtest::readFile(log_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+
+    fw::KeyValueStore store;
+    ASSERT_TRUE(store.open(data));
+    for (auto& e : fs::directory_iterator(data))
+      EXPECT_EQ(e.path().filename().string().find(".broken-"), std::string::npos) << e.path();
+    // Before the save nothing is stored; after it, every key of it.
+    const bool saved = store.hasKey("zones");
+    for (const char* k : keys) EXPECT_EQ(store.hasKey(k), saved) << k;
+    if (saved) {
+      EXPECT_EQ(store.getString("zones"), "0:0.1,1.1");
+    }
+  }
 }
 
 }  // namespace
