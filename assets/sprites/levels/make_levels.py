@@ -198,8 +198,11 @@ class Level:
             self.spikes(x, round(y, 3), rot)
             y += 1.0
 
-    def exit(self, x, y, rot=0):
-        self.objects.append({"template": "objects/Exit", "name": "Exit", "position": [x, y], "rotation": rot})
+    def exit(self, x, y, rot=0, scale=1):
+        o = {"template": "objects/Exit", "name": "Exit", "position": [x, y], "rotation": rot}
+        if scale != 1:
+            o["scale"] = scale
+        self.objects.append(o)
 
     def hero(self, x, y, rot=0):
         self.objects.append({"template": "heroes/Man", "name": "Hero", "position": [x, y], "rotation": rot})
@@ -344,14 +347,14 @@ def level4():
     # The way round: up, right to the pillar, down to the floor, right under the field.
     L = Level("L04_Needles", "#15080c")
     L.frame()
-    L.wall(-XMAX, -0.1, -5.4, 0.5, "Shelf")
-    L.wall(-3.9, 2.9, -3.3, YMAX, "Pillar")
-    L.spike_row(-3.3, 3.7, 4.0, 180)
+    L.wall(-XMAX, -0.9, -5.4, -0.3, "Shelf")
+    L.wall(-3.0, 2.2, -2.4, YMAX, "Pillar")
+    L.spike_row(-2.4, 3.6, 4.0, 180)
     L.spike_col(7.9, -0.5, 2.5, 90)
-    L.damage(-1.0, -2.0, 1.0, 1.0, eats_boxes=True)
-    L.hero(-6.5, 1.45)
+    L.damage(-1.0, -1.4, 1.0, 1.2, eats_boxes=True)
+    L.hero(-6.5, 0.65)
     L.crate(0.0, 2.5)
-    L.exit(7.3, -3.25)
+    L.exit(7.2, -3.0, scale=1.2)
     L.sign(-6.5, -2.0, "warning")
     return L
 

@@ -1,0 +1,145 @@
+// The shipped levels played by the real program, headless, on fresh data directories: every
+// solution wins its level with every character, doing nothing wins none, and the first level's
+// hand hints take the swipes only in their order.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/storage/kv_store.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kEntries = {"L00_FirstFall", "L01_Upside", "L02_LooseEnds", "L03_Sticky",
+                                           "L04_Needles"};
+const std::vector<std::string> kCharacters = {"Man", "Girl", "Fat", "Captain"};
+
+// The character's own solution when there is one, else the level's.
+std::string solutionFor(const std::string& entry, const std::string& character) {
+  std::string dir = fwtest::assetsDir() + "/solutions/";
+  std::string own = dir + entry + "." + character + ".txt";
+  return fs::exists(own) ? own : dir + entry + ".txt";
+}
+
+struct Outcome {
+  std::string log;
+  std::string zones;
+};
+
+class LevelRun : public ::testing::Test {
+ protected:
+  // Opens every level up to the one that brings the Captain, so all four characters can be
+  // picked; two characters or more bring up the character menu at level entry. (A stored
+  // "playertype" would not choose: start-up always begins with Man.)
+  static void prepareStore(const std::string& data) {
+    fw::KeyValueStore store;
+    ASSERT_TRUE(store.open(data));
+    store.setString("zones", "0:0.1,1.1,2.1,3.1,4.1,5.1,6.1,7.1,8.1,9.1,10.1,11.1");
+    ASSERT_TRUE(store.flush());
+  }
+
+  Outcome play(const std::string& entry, const std::string& script, int frames) {
+    std::string data = tmp_.path() + "/" + std::to_string(runs_++);
+    fs::create_directories(data);
+    return playIn(data, entry, script, frames);
+  }
+
+  Outcome playIn(const std::string& data, const std::string& entry, const std::string& script, int frames) {
+    std::string scriptFile = data + "/script.txt", logFile = data + "/log.txt";
+    std::ofstream(scriptFile) << script;
+    fwtest::RunResult r = fwtest::runGame({"--headless", "--scene", "LevelsProduction/" + entry, "--data-dir", data,
+                                           "--log", logFile, "--frames", std::to_string(frames), "--input",
+                                           scriptFile, "--stats-url", "http://127.0.0.1:9/"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    Outcome o;
+    o.log = fwtest::readFile(logFile);
+    fw::KeyValueStore store;
+    if (store.open(data)) o.zones = store.getString("zones");
+    return o;
+  }
+
+  fwtest::TempDir tmp_;
+  int runs_ = 0;
+};
+
+bool unlocked(const std::string& zones, int level) {
+  std::string key = std::to_string(level) + ".1";
+  size_t colon = zones.find(':');
+  if (colon == std::string::npos) return false;
+  std::string list = "," + zones.substr(colon + 1) + ",";
+  return list.find("," + key + ",") != std::string::npos;
+}
+
+TEST_F(LevelRun, EverySolutionWinsWithEveryCharacter) {
+  for (size_t i = 0; i < kEntries.size(); ++i) {
+    const std::string& entry = kEntries[i];
+    for (size_t c = 0; c < kCharacters.size(); ++c) {
+      SCOPED_TRACE(entry + " with " + kCharacters[c]);
+      std::string solution = fwtest::readFile(solutionFor(entry, kCharacters[c]));
+      ASSERT_FALSE(solution.empty()) << solutionFor(entry, kCharacters[c]);
+      std::string data = tmp_.path() + "/" + entry + "." + kCharacters[c];
+      fs::create_directories(data);
+      std::string script = solution;
+      if (c != 0) {
+        // With more than one character open the character menu comes first (start-up always
+        // begins with Man): pick the character, and Play loads the level again with it.
+        prepareStore(data);
+        script = "scene LevelsProduction/" + entry + "\n10 press Pers" + std::to_string(c) + "\n20 press OkBtn\n" + solution;
+      }
+      Outcome o = playIn(data, entry, script, 1500);
+      EXPECT_NE(o.log.find("STAT FINISH " + std::to_string(i)), std::string::npos) << o.log;
+      EXPECT_EQ(o.log.find("STAT FAIL"), std::string::npos) << o.log;
+      EXPECT_TRUE(unlocked(o.zones, int(i) + 1)) << o.zones;
+      if (c != 0) {
+        EXPECT_EQ(o.log.find("INPUT press"), std::string::npos) << o.log;
+        EXPECT_NE(o.log.find("\n" + kCharacters[c] + "\n"), std::string::npos) << o.log;  // the menu's choice
+      }
+    }
+  }
+}
+
+TEST_F(LevelRun, FirstSolutionOnAFreshStoreOpensTheSecondLevel) {
+  Outcome o = play("L00_FirstFall", fwtest::readFile(solutionFor("L00_FirstFall", "Man")), 900);
+  EXPECT_EQ(o.zones, "0:0.1,1.1");
+}
+
+TEST_F(LevelRun, DoingNothingForHalfAMinuteWinsNoLevel) {
+  for (size_t i = 0; i < kEntries.size(); ++i) {
+    SCOPED_TRACE(kEntries[i]);
+    // Tutorial windows closed, then hands off.
+    Outcome o = play(kEntries[i], "scene LevelsProduction/" + kEntries[i] + "\n20 press Continue\n40 press Continue\n", 1800);
+    EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
+    EXPECT_FALSE(unlocked(o.zones, int(i) + 1)) << o.zones;
+  }
+}
+
+TEST_F(LevelRun, FirstLevelHintsTakeDownThenRightOnly) {
+  // Right and up before down are refused while the down hint runs; then right wins.
+  Outcome o = play("L00_FirstFall",
+                   "scene LevelsProduction/L00_FirstFall\n20 press Continue\n40 press Continue\n"
+                   "80 swipe right\n100 swipe left\n120 swipe down\n220 swipe up\n240 swipe right\n",
+                   900);
+  std::vector<std::string> changes;
+  std::istringstream in(o.log);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("CALL CHANGE ", 0) == 0) changes.push_back(line.substr(12));
+  // The start direction (Up), then only the hinted swipes.
+  EXPECT_EQ(changes, (std::vector<std::string>{"Up", "Down", "Right"}));
+  EXPECT_NE(o.log.find("STAT FINISH 0"), std::string::npos) << o.log;
+}
+
+TEST_F(LevelRun, OneSwipeWinsNoneOfTheLaterLevels) {
+  for (size_t i = 2; i < kEntries.size(); ++i) {
+    for (const char* dir : {"up", "down", "left", "right"}) {
+      SCOPED_TRACE(kEntries[i] + " " + dir);
+      Outcome o = play(kEntries[i], "scene LevelsProduction/" + kEntries[i] + "\n30 swipe " + dir + "\n", 700);
+      EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
+    }
+  }
+}
+
+}  // namespace
