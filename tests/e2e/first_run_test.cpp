@@ -26,13 +26,27 @@ const std::string kSecond = "L01_Upside";
 
 std::string assets() { return fwtest::assetsDir(); }
 
+// The solution with a swipe left 8 frames before each of its swipes: while a hand hint runs,
+// only its own swipe may turn gravity.
+std::string withWrongSwipes(const std::string& solution) {
+  std::string out;
+  const std::regex swipe("\\s*([0-9]+)\\s+swipe\\s+.*");
+  for (const std::string& line : e2e::lines(solution)) {
+    std::smatch m;
+    if (std::regex_match(line, m, swipe) && std::stoi(m[1]) >= 8)
+      out += std::to_string(std::stoi(m[1]) - 8) + " swipe left\n";
+    out += line + "\n";
+  }
+  return out;
+}
+
 // Play; taps through the comics (any key is a tap; taps during a cloud's fly-in are ignored, so
 // they come every half second); the level's solution; Next polled on the level until the win
 // menu takes it; level 1 paused so the rest of the frame budget passes quickly.
 std::string firstRunScript(const std::string& solution) {
   std::string s = "5 press Play\n";
   s += "scene Comics/Intro\n" + e2e::repeated("key Space", 30, 30, 60);
-  s += e2e::winThenNext(solution);
+  s += e2e::winThenNext(withWrongSwipes(solution));
   s += "scene LevelsProduction/" + kSecond + "\n30 key Escape\n";
   return s;
 }
@@ -72,9 +86,11 @@ TEST_F(FirstRunTest, PlayComicsTutorialWinNextAndTheReportsOfTheFunnel) {
   EXPECT_TRUE(e2e::inOrder(e2e::lines(text), {"firstIn: True", "WWW Ok!: stage play_pressed", "SCENE Comics/Intro"}));
   EXPECT_EQ(e2e::failedPresses(text, "Next"), Lines{}) << "the solution pressed something that was not there";
 
-  // Level 0: the hand hints asked for down, then right; the win reported and the way on.
+  // Level 0: the hand hints asked for down, then right, and refused every other swipe; the win
+  // reported and the way on.
   const Lines level0 = e2e::sceneSection(text, "LevelsProduction/" + kFirst);
   EXPECT_TRUE(e2e::inOrder(level0, {"CALL CHANGE Down", "CALL CHANGE Right"})) << text;
+  EXPECT_EQ(std::count(level0.begin(), level0.end(), "CALL CHANGE Left"), 0) << text;
   EXPECT_TRUE(e2e::inOrder(level0, {"SDK EVENT Level_Win_1", "STAT FINISH 0", "SDK EVENT AchievedLevel fb_level=1",
                                      "LEVEL: 0"}))
       << text;
