@@ -187,13 +187,13 @@ TEST_F(LevelOutcomeTest, ShortCatalogueEndsAtTheComingSoonScreen) {
 TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
   struct Case {
     const char* what;
-    void (LevelManager::*op)();
+    const char* op;  // the named message the button sends
     bool keepsSave;
     bool restarted;
   } cases[] = {
-      {"restart", &LevelManager::reloadClick, true, true},
-      {"full restart", &LevelManager::reloadFullClick, false, true},
-      {"menu", &LevelManager::toMenu, false, false},
+      {"restart", "reloadClick", true, true},
+      {"full restart", "reloadFullClick", false, true},
+      {"menu", "toMenu", false, false},
   };
   for (auto& c : cases) {
     // The previous case asked for another scene; it must not replace this case's level.
@@ -205,7 +205,7 @@ TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
     save->levelName = "saver";
     LocalSettings::levelSave = save;
     LocalSettings::restartedLevel = !c.restarted;
-    (lm->*c.op)();
+    EXPECT_EQ(level->sendMessage(c.op), 1) << c.what;
     EXPECT_EQ(LocalSettings::levelSave == save, c.keepsSave) << c.what;
     EXPECT_EQ(LocalSettings::restartedLevel, c.restarted) << c.what;
   }
