@@ -66,9 +66,10 @@ TEST_F(FirstRunTest, PlayComicsTutorialWinNextAndTheReportsOfTheFunnel) {
   e2e::OrderedHttpServer server;
   const std::string data = tmp_.file("data"), log = tmp_.file("log.txt"), script = tmp_.file("script.txt");
   std::ofstream(script) << firstRunScript(solution);
-  // The start scene waits in real time for its play_pressed report while frames run; the
-  // frames left over after level 1 opens are spent paused.
-  const int frames = 200000 + 30 * 60 + e2e::lastFrame(e2e::winThenNext(solution)) + 3000;
+  // The start scene waits in real time for its play_pressed report while frames run (about a
+  // second's worth of them is allowed for it); the frames left over after level 1 opens are
+  // spent paused.
+  const int frames = 500000 + 30 * 60 + e2e::lastFrame(e2e::winThenNext(solution)) + 3000;
   const long long started = now();
   fwtest::RunResult r = fwtest::runGame({"--headless", "--assets", assets(), "--data-dir", data, "--log", log,
                                          "--frames", std::to_string(frames), "--input", script,
