@@ -185,7 +185,10 @@ void PlayerDoll::followTorso() {
   fw::Vec3 p = transform().position();
   fw::Vec3 t = torso->transform().position();
   if (p.x == t.x && p.y == t.y) return;
-  transform().setPositionKeepChildren({t.x, t.y, p.z});
+  // Body parts stay where the physics put them; markers hung on the root go along with it.
+  transform().setPositionKeepChildren({t.x, t.y, p.z}, [](const fw::Transform& child) {
+    return child.gameObject().getComponentInChildren<fw::Rigidbody>(true) != nullptr;
+  });
 }
 
 void PlayerDoll::update() {

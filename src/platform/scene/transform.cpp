@@ -186,7 +186,7 @@ void Transform::setWorldPoseFromPhysics(Vec2 pos, float deg) {
   localRot_ = deg - pr;
 }
 
-void Transform::setPositionKeepChildren(Vec3 worldPos) {
+void Transform::setPositionKeepChildren(Vec3 worldPos, const std::function<bool(const Transform&)>& keep) {
   struct Kept {
     Transform* t;
     Vec3 pos;
@@ -195,9 +195,14 @@ void Transform::setPositionKeepChildren(Vec3 worldPos) {
   };
   std::vector<Kept> kept;
   kept.reserve(children_.size());
-  for (Transform* c : children_) kept.push_back({c, c->position(), c->rotation(), c->stamp_});
+  std::vector<Transform*> moved;
+  for (Transform* c : children_) {
+    if (keep && !keep(*c)) moved.push_back(c);
+    else kept.push_back({c, c->position(), c->rotation(), c->stamp_});
+  }
   localPos_ = worldToLocalPosition(worldPos);
   stamp_ = ++gStamp;
+  for (Transform* c : moved) c->markMoved();
   // Children keep their world pose and are not marked as moved: bodies below stay untouched.
   for (auto& k : kept) {
     k.t->setWorldPoseFromPhysics(k.pos.xy(), k.rot);

@@ -3,6 +3,7 @@
 // parent; the world pose is derived. Moving a transform from code marks it and everything below
 // it as moved, which the physics pushes to its bodies before the next step.
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -64,8 +65,9 @@ class Transform {
   // Writes a world pose computed by the physics; marks nothing as moved, so bodies below keep
   // their own poses.
   void setWorldPoseFromPhysics(Vec2 pos, float degrees);
-  // Moves this transform to `worldPos` while every child keeps its world pose.
-  void setPositionKeepChildren(Vec3 worldPos);
+  // Moves this transform to `worldPos` while the children that `keep` picks (all by default) keep
+  // their world pose untouched; the others move along, as with setPosition.
+  void setPositionKeepChildren(Vec3 worldPos, const std::function<bool(const Transform&)>& keep = {});
 
  private:
   friend class GameObject;

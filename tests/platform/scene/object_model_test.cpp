@@ -107,6 +107,16 @@ TEST_F(ObjectModel, TransformWorldPoseAndReparenting) {
   Vec3 after = c->transform().position();
   EXPECT_NEAR(before.x, after.x, 1e-4);
   EXPECT_NEAR(before.y, after.y, 1e-4);
+
+  // Children the filter leaves out move along (a marker hung on a ragdoll's root).
+  GameObject* marker = s.createObject("Marker", &p->transform());
+  Vec3 markerLocal = marker->transform().localPosition();
+  uint64_t cStamp = c->transform().changeStamp();
+  p->transform().setPositionKeepChildren({3, 4, 0}, [&](const Transform& t) { return &t == &c->transform(); });
+  EXPECT_EQ(marker->transform().localPosition(), markerLocal);
+  EXPECT_NEAR(marker->transform().position().x, 3, 1e-4);
+  EXPECT_EQ(c->transform().changeStamp(), cStamp);  // kept children are not marked as moved
+  EXPECT_NEAR(c->transform().position().x, after.x, 1e-4);
 }
 
 TEST_F(ObjectModel, ComponentsFoundOnObjectChildrenAndScene) {
