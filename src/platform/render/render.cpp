@@ -131,7 +131,8 @@ void drawLight(RenderDevice& d, const View& v, const PointLight& l) {
   SDL_Texture* tex = d.procedural(RenderDevice::Procedural::Glow, px(l.range * 2, v), px(l.range * 2, v), &l);
   if (!tex) return;
   SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
-  float strength = std::min(1.0f, 0.1f + 0.12f * l.intensity);
+  // Strength saturates gently: a strong light glows, but never washes out what it lights.
+  float strength = 0.6f * (1.0f - std::exp(-l.intensity / 4.0f));
   setMods(tex, {l.color.r, l.color.g, l.color.b, strength * l.color.a});
   drawQuad(d.sdl(), v, tex, l.transform().position().xy(), {l.range * 2, l.range * 2}, {0.5f, 0.5f}, 0, false, false);
 }
