@@ -61,6 +61,9 @@ fw::Task LoadScene::waitAndLoad() {
   // A target that cannot load would leave the player on this screen for good.
   if (target.empty() || !fw::SceneManager::exists(target)) {
     fw::Log::line("LOAD FAILED " + target);
+    // Say so on screen before going back, so the player is not just dropped at the menu.
+    ui::setText(text.get(), Translator::getKey("level_not_ready"));
+    co_await fw::wait(2.5);
     target = "LevelMenu";
   }
   fw::SceneManager::loadSceneAsync(target);

@@ -90,6 +90,10 @@ TEST_F(LoadSceneTest, AnUnknownTargetFallsBackToTheLevelMenu) {
   s.find("Disk")->getComponent<TransitionGetter>()->diskMoved();
   s.find("Logo")->getComponent<TransitionGetter>()->logoMoved();
   frames(70);
+  // The screen says the level is not there yet, then goes back to the menu.
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+  EXPECT_TRUE(fw::Log::contains("LOAD FAILED NoSuchScene"));
+  frames(160);
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
 }
 
