@@ -78,7 +78,9 @@ TEST_P(ShippedComicsTest, PlaysThroughAndHandsOver) {
     auto* comics = fw::Engine::instance().scene()->findObjectOfType<ComicsMainObject>();
     ASSERT_NE(comics, nullptr);
     EXPECT_EQ(comics->persOpener, s.opener);
-    if (*s.opener) EXPECT_TRUE(fw::SceneManager::exists(s.opener)) << s.opener;
+    if (*s.opener) {
+      EXPECT_TRUE(fw::SceneManager::exists(s.opener)) << s.opener;
+    }
     ASSERT_GE(comics->pages.size(), 2u);
     for (auto& page : comics->pages) {
       EXPECT_NE(Translator::getKey(page.translatorKey)[0], '#') << page.translatorKey;
