@@ -239,7 +239,8 @@ class Level:
             "persAndShine": {"ref": "PersAndShine"},
             "pauseMenu": {"ref": "PauseMenu"},
             "levelUI": {"ref": "LevelUI"},
-            "pauseBtn": {"ref": "LevelUI/PauseBtn"},
+            # pauseBtn stays unset: the button is pinned to the top corner of the in-level UI,
+            # and the 4:3 move up would push it off the screen.
             "tutorPref": "tutorial/Window",
             "gRadiusIndicator": "core/GravityRadius",
         }
