@@ -142,4 +142,22 @@ TEST_F(LevelRun, OneSwipeWinsNoneOfTheLaterLevels) {
   }
 }
 
+TEST_F(LevelRun, ShortcutsPastTheCratesWinNothing) {
+  // The crates sit on the exit until the pit takes them: going straight over lands the hero
+  // on top of them, and fetching them back into the corner before the drop does the same.
+  struct Case {
+    const char* entry;
+    const char* swipes;
+  };
+  const Case cases[] = {
+      {"L02_LooseEnds", "30 swipe right\n200 swipe down\n"},
+      {"L02_LooseEnds", "30 swipe left\n200 swipe right\n370 swipe down\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + ": " + c.swipes);
+    Outcome o = play(c.entry, "scene LevelsProduction/" + std::string(c.entry) + "\n" + c.swipes, 900);
+    EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
+  }
+}
+
 }  // namespace

@@ -304,22 +304,22 @@ def level1():
 
 
 def level2():
-    # Loose Ends: the floor in the middle is a pit of dead space. Straight across, the hero
-    # stops against the divider over the pit; over the top, the crates go first and the hero
-    # comes down beside them at the exit.
+    # Loose Ends: a stack of crates sits on the exit in the far corner, over a pit of dead space.
+    # Straight over (right, down) the hero lands on the crates. The way: left first, so the crates
+    # fly across the pit against the hero's block while he stays on top of it; down, and the pit
+    # eats them; then right and down to the exit.
     L = Level("L02_LooseEnds", "#140e08")
     L.frame()
-    L.wall(-XMAX, -YMAX, -4.5, -3.5, "LeftStep")
-    L.wall(3.5, -YMAX, XMAX, -3.5, "RightStep")
-    L.dead(-4.5, -YMAX, 3.5, -3.9)
-    L.wall(3.5, -3.5, 4.1, 1.0, "Divider")
-    L.hero(-6.5, -2.45)
-    L.crate(-7.9, -3.05)
-    L.crate(-1.6, 2.2)
-    L.crate(3.8, 1.45)
-    L.crate(6.0, -3.05)
-    L.exit(7.3, -2.25)
+    L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
+    L.wall(4.5, -YMAX, XMAX, -3.5, "RightStep")
+    L.dead(-5.0, -YMAX, 4.5, -3.9)
+    L.hero(-6.8, 0.45)
+    for cx in (6.6, 7.8):
+        for cy in (-2.9, -1.7):
+            L.crate(cx, cy, 1.2, mass=2.0)
+    L.exit(7.5, -2.25)
     L.sign(0, -2.5, "warning")
+    L.sign(-6.8, 2.5, "arrow", 180)
     return L
 
 
