@@ -143,8 +143,8 @@ TEST_F(LevelRun, OneSwipeWinsNoneOfTheLaterLevels) {
 }
 
 TEST_F(LevelRun, ShortcutsPastTheCratesWinNothing) {
-  // The crates sit on the exit until the pit takes them: going straight over lands the hero
-  // on top of them, and fetching them back into the corner before the drop does the same.
+  // The crates sit on the exit until the dead space takes them: going straight over lands the
+  // hero on top of them, and fetching them back into the corner before the drop does the same.
   struct Case {
     const char* entry;
     const char* swipes;
@@ -152,6 +152,8 @@ TEST_F(LevelRun, ShortcutsPastTheCratesWinNothing) {
   const Case cases[] = {
       {"L02_LooseEnds", "30 swipe right\n200 swipe down\n"},
       {"L02_LooseEnds", "30 swipe left\n200 swipe right\n370 swipe down\n"},
+      // Across to the goo and straight back: the crates, lower down, get back to the exit first.
+      {"L03_Sticky", "60 swipe left\n260 swipe right\n440 swipe down\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.entry) + ": " + c.swipes);

@@ -162,10 +162,15 @@ class Level:
                 {"type": "GraviObject"},
             ]})
 
-    def goo(self, x, y, name=None, **rb):
+    def goo(self, x, y, name=None, break_force=None, **rb):
         o = {"template": "objects/Goo", "name": name or self.name("Goo"), "position": [x, y]}
+        overrides = []
         if rb:
-            o["overrides"] = [{"path": ".", "type": "Rigidbody", **rb}]
+            overrides.append({"path": ".", "type": "Rigidbody", **rb})
+        if break_force is not None:
+            overrides.append({"path": ".", "type": "Goo", "breakForce": break_force})
+        if overrides:
+            o["overrides"] = overrides
         self.objects.append(o)
 
     def dead(self, x0, y0, x1, y1):
@@ -324,22 +329,33 @@ def level2():
 
 
 def level3():
-    # Sticky: the hero starts on a ledge over a pool of dead space with goo beside him. The goo
-    # holds him limp as he rises; over the partition and a long fall to the exit floor, the
-    # landing tears it off. Straight across, he hangs against the partition over the pool.
+    # Sticky: the crates sit on the exit on the far step, and the floor is a pool of dead space.
+    # Left sends the hero off his ledge across to the pillar, where the goo in its notches
+    # catches him, and the crates after him, lower down. Down: the crates slide into the pool
+    # while the goo holds him limp above it (without it he would follow them). Left again to
+    # lie flat, right: the blobs leave their notches with him; and down, the long fall to the exit.
     L = Level("L03_Sticky", "#0a150c")
     L.frame()
-    L.wall(5.4, -1.1, XMAX, -0.5, "Ledge")
-    L.dead(-4.0, -YMAX, 5.4, -3.9)
-    L.wall(-4.6, -YMAX, -4.0, 2.0, "Partition")
-    L.wall(-XMAX, -YMAX, -4.6, -3.9, "ExitFloor")
-    L.hero(6.6, 0.45)
-    L.goo(5.8, -0.15)
-    L.goo(7.9, -0.15)
-    L.goo(-6.8, -3.55)
-    L.exit(-7.2, -2.65)
-    L.sign(0.5, -2.8, "warning")
-    L.sign(-6.0, 1.0, "arrow", 180)
+    face = -7.4
+    notches = (1.2, 2.2, 3.2)
+    y = -YMAX
+    h = 0.32  # half the notch's height: the blob just fits, nothing else gets in beside it
+    for k, c in enumerate(notches):
+        L.wall(-XMAX, y, face, c - h, f"Pillar{k}")
+        L.wall(-XMAX, c - h, face - 0.4, c + h, f"NotchBack{k}")
+        # Heavy and unable to roll, a blob leaves its notch only when pulled straight out.
+        L.goo(face - 0.1, c - h + 0.3, f"NotchGoo{k}", break_force=1500, freezeRotation=True, mass=6.0)
+        y = c + h
+    L.wall(-XMAX, y, face, YMAX, "PillarTop")
+    L.wall(4.0, -YMAX, XMAX, -2.2, "BlockLow")
+    L.wall(0.5, 0.5, 3.5, 0.9, "Ledge")
+    L.dead(face, -YMAX, 4.0, -3.9)
+    L.hero(2.0, 1.95)
+    for cx in (6.6, 7.8):
+        for cy in (-1.6, -0.4):
+            L.crate(cx, cy, 1.2, mass=0.5)
+    L.exit(7.4, -0.95)
+    L.sign(-2.0, -2.8, "warning")
     return L
 
 
