@@ -281,7 +281,9 @@ TEST_F(StatTest, ADevelopmentBuildSendsToTheTestAddress) {
   fw::Time::setDevelopmentBuild(true);
   stat->fail(0);
   stat->stage(Stat::Stage::swiped_up);
+  // Requests run side by side: wait for both answers, not just the last one sent.
   ASSERT_TRUE(frameUntil("WWW Ok!: stage swiped_up"));
+  ASSERT_TRUE(frameUntil("WWW Ok!: fail"));
   EXPECT_EQ(server.requestLines().size(), 2u);
 }
 
