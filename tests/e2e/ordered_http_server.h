@@ -14,22 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "platform/http/local_http_server.h"
+
 namespace e2e {
 
 class OrderedHttpServer {
  public:
   OrderedHttpServer() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int one = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    ::listen(fd_, 64);
-    socklen_t len = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
-    port_ = ntohs(a.sin_port);
+    fd_ = fwtest::listenOnLoopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~OrderedHttpServer() {
