@@ -183,7 +183,7 @@ void ScriptPlayer::apply(const std::string& sceneName, uint64_t runFrame, uint64
     auto& ev = script_.segments[segment_].events;
     uint64_t local = script_.segments[segment_].scene.empty() ? runFrame : runFrame - base_;
     while (next_ < ev.size() && ev[next_].frame <= local) {
-      expand(ev[next_], runFrame + (local - ev[next_].frame > 0 ? 0 : 0));
+      expand(ev[next_], runFrame);
       ++next_;
     }
   }

@@ -452,7 +452,6 @@ GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, float rotati
       Log::error(e.what());
       return nullptr;
     }
-    go->setName(go->name());
   } else if (GameObject* live = prefab.live()) {
     return instantiate(*live, position, rotation, parent);
   } else {
