@@ -1,31 +1,18 @@
-#!/usr/bin/env python3
-"""Writes the art (backgrounds, wall skins, crates) of levels 0-4 and their scene files.
-
-Run from anywhere: python3 assets/sprites/levels/make_levels.py
-Scenes go to assets/scenes/LevelsProduction/<entry>.json; art to assets/sprites/levels/.
-"""
+"""What every level is made of: its art (background, wall skin, crate, signs) drawn from a
+Look, and the Level builder that places walls, hazards, the hero and the exit and writes the
+scene. The levels themselves are the L??_*.py files beside this one."""
 import json
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-ASSETS = os.path.normpath(os.path.join(HERE, "..", ".."))
-SCENES = os.path.join(ASSETS, "scenes", "LevelsProduction")
+import random
+from collections import namedtuple
 
 # Playfield: inner faces of the frame walls.
 XMAX, YMAX = 8.4, 4.5
 T = 0.6  # frame wall thickness
 
-# ---- art --------------------------------------------------------------------------------------
+# A level's colours and background motif (a name background_svg knows).
+Look = namedtuple("Look", "top bottom accent wall_fill wall_rim crate motif")
 
-LOOKS = {
-    # entry: (background top, background bottom, accent, wall fill, wall rim, crate, motif)
-    "L00_FirstFall": ("#1d2b4a", "#0f1626", "#5ec8ff", "#33415c", "#6d84b0", "#b7793a", "grid"),
-    "L01_Upside":    ("#0f2a2a", "#0a1616", "#5effc8", "#2c4a46", "#66a89c", "#a8763e", "rings"),
-    "L02_LooseEnds": ("#2e2216", "#140e08", "#ffb45e", "#4f3d2c", "#a98358", "#c98d4c", "stripes"),
-    "L03_Sticky":    ("#16301a", "#0a150c", "#9dff5e", "#2f4a2c", "#7fb062", "#9c7a48", "bubbles"),
-    "L04_Needles":   ("#33131c", "#15080c", "#ff5e7a", "#4d2a33", "#b0606f", "#a0703a", "zigzag"),
-}
-
+# ---- art -------------------------------------------------------------------------------------
 
 def background_svg(top, bottom, accent, motif):
     w, h = 1600, 1000
@@ -55,7 +42,6 @@ def background_svg(top, bottom, accent, motif):
             parts.append(f'<path d="M {x} {h} L {x + 800} 0 L {x + 840} 0 L {x + 40} {h} Z" fill="{accent}" fill-opacity="{0.05 if i % 2 else 0.09}"/>')
         parts.append(f'<rect x="0" y="900" width="{w}" height="100" fill="#000" fill-opacity="0.25"/>')
     elif motif == "bubbles":
-        import random
         rnd = random.Random(3)
         for _ in range(40):
             cx, cy, r = rnd.randint(0, w), rnd.randint(0, h), rnd.randint(8, 60)
@@ -103,23 +89,16 @@ def sign_svg(accent, kind):
             f'  {body}\n</svg>\n')
 
 
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
+def write_art(out, entry, look):
+    d = f"sprites/levels/{entry}"
+    out.write(f"{d}/background.svg", background_svg(look.top, look.bottom, look.accent, look.motif))
+    out.write(f"{d}/wall.svg", wall_svg(look.wall_fill, look.wall_rim, look.accent))
+    out.write(f"{d}/crate.svg", crate_svg(look.crate))
+    out.write(f"{d}/sign_arrow.svg", sign_svg(look.accent, "arrow"))
+    out.write(f"{d}/sign_warning.svg", sign_svg("#ffcc33", "warning"))
 
 
-def make_art():
-    for entry, (top, bottom, accent, fill, rim, wood, motif) in LOOKS.items():
-        d = os.path.join(HERE, entry)
-        write(os.path.join(d, "background.svg"), background_svg(top, bottom, accent, motif))
-        write(os.path.join(d, "wall.svg"), wall_svg(fill, rim, accent))
-        write(os.path.join(d, "crate.svg"), crate_svg(wood))
-        write(os.path.join(d, "sign_arrow.svg"), sign_svg(accent, "arrow"))
-        write(os.path.join(d, "sign_warning.svg"), sign_svg("#ffcc33", "warning"))
-
-
-# ---- scene building ---------------------------------------------------------------------------
+# ---- scene building --------------------------------------------------------------------------
 
 class Level:
     def __init__(self, entry, bg_color, start="Down"):
@@ -267,118 +246,5 @@ class Level:
                  ("LevelUI", "PauseMenu", "WinMenu", "PersAndShine", "ChangePersMenu")]
         return {"version": 1, "objects": objs}
 
-    def save(self):
-        write(os.path.join(SCENES, self.entry + ".json"), json.dumps(self.scene(), indent=1) + "\n")
-
-
-# ---- the levels -------------------------------------------------------------------------------
-
-def level0():
-    # First Fall: the dummy wakes up on the ceiling. Down, then right along the floor, under
-    # the partition that hangs from the ceiling, to the exit in the far corner.
-    L = Level("L00_FirstFall", "#0f1626", start="Up")
-    L.frame()
-    L.wall(-0.3, -1.2, 0.3, YMAX, "Partition")
-    L.hero(-5.0, 3.4, 180)
-    L.exit(7.3, -3.25)
-    L.crate(-7.6, -4.05, 0.9)
-    L.sign(-2.5, -1.0, "arrow")
-    L.tutor("tutor_swipe_head", "tutor_swipe_body", "pic_swipe_down", "pic_keys")
-    L.tutor("tutor_exit_head", "tutor_exit_body", "pic_exit")
-    L.hand("HandHintDown", "HintDown", -3.0, 2.5, True, then="HintRight")
-    L.hand("HandHint", "HintRight", -3.5, -2.0, False)
-    return L
-
-
-def level1():
-    # Upside: the exit hangs under the ceiling on the far side of a low wall. Up, then right
-    # along the ceiling.
-    L = Level("L01_Upside", "#0a1616")
-    L.frame()
-    L.wall(-1.3, -YMAX, -0.7, 0.6, "LowWall")
-    L.wall(2.0, 2.2, 6.2, 2.5, "Lintel")
-    L.wall(6.2, 2.2, XMAX, YMAX, "Corner")
-    L.hero(-6.0, -3.4)
-    L.exit(5.35, 3.25, 180)
-    L.sign(-4.0, 0.5, "arrow", 90)
-    L.sign(4.5, 3.5, "arrow")
-    L.tutor("tutor_up_head", "tutor_up_body", "pic_swipe_up")
-    L.hand("HandHintUp", "HintUp", -4.0, -2.5, True, then="HintRight")
-    L.hand("HandHint", "HintRight", -3.5, 2.0, False)
-    return L
-
-
-def level2():
-    # Loose Ends: a stack of crates sits on the exit in the far corner, over a pit of dead space.
-    # Straight over (right, down) the hero lands on the crates. The way: left first, so the crates
-    # fly across the pit against the hero's block while he stays on top of it; down, and the pit
-    # eats them; then right and down to the exit.
-    L = Level("L02_LooseEnds", "#140e08")
-    L.frame()
-    L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
-    L.wall(4.5, -YMAX, XMAX, -3.5, "RightStep")
-    L.dead(-5.0, -YMAX, 4.5, -3.9)
-    L.hero(-6.8, 0.45)
-    for cx in (6.6, 7.8):
-        for cy in (-2.9, -1.7):
-            L.crate(cx, cy, 1.2, mass=2.0)
-    L.exit(7.5, -2.25)
-    L.sign(0, -2.5, "warning")
-    L.sign(-6.8, 2.5, "arrow", 180)
-    return L
-
-
-def level3():
-    # Sticky: the crates sit on the exit on the far step, and the floor is a pool of dead space.
-    # Left sends the hero off his ledge across to the pillar, where the goo in its notches
-    # catches him, and the crates after him, lower down. Down: the crates slide into the pool
-    # while the goo holds him limp above it (without it he would follow them). Left again to
-    # lie flat, right: the blobs leave their notches with him; and down, the long fall to the exit.
-    L = Level("L03_Sticky", "#0a150c")
-    L.frame()
-    face = -7.4
-    notches = (1.2, 2.2, 3.2)
-    y = -YMAX
-    h = 0.32  # half the notch's height: the blob just fits, nothing else gets in beside it
-    for k, c in enumerate(notches):
-        L.wall(-XMAX, y, face, c - h, f"Pillar{k}")
-        L.wall(-XMAX, c - h, face - 0.4, c + h, f"NotchBack{k}")
-        # Heavy and unable to roll, a blob leaves its notch only when pulled straight out.
-        L.goo(face - 0.1, c - h + 0.3, f"NotchGoo{k}", break_force=1500, freezeRotation=True, mass=6.0)
-        y = c + h
-    L.wall(-XMAX, y, face, YMAX, "PillarTop")
-    L.wall(4.0, -YMAX, XMAX, -2.2, "BlockLow")
-    L.wall(0.5, 0.5, 3.5, 0.9, "Ledge")
-    L.dead(face, -YMAX, 4.0, -3.9)
-    L.hero(2.0, 1.95)
-    for cx in (6.6, 7.8):
-        for cy in (-1.6, -0.4):
-            L.crate(cx, cy, 1.2, mass=0.5)
-    L.exit(7.4, -0.95)
-    L.sign(-2.0, -2.8, "warning")
-    return L
-
-
-def level4():
-    # Needles: spikes under the ceiling and on the right wall, a red field in the middle.
-    # The way round: up, right to the pillar, down to the floor, right under the field.
-    L = Level("L04_Needles", "#15080c")
-    L.frame()
-    L.wall(-XMAX, -0.9, -5.4, -0.3, "Shelf")
-    L.wall(-3.0, 2.2, -2.4, YMAX, "Pillar")
-    L.spike_row(-2.4, 3.6, 4.0, 180)
-    L.spike_col(7.9, -0.5, 2.5, 90)
-    L.damage(-1.0, -1.4, 1.0, 1.2, eats_boxes=True)
-    L.hero(-6.5, 0.65)
-    L.crate(0.0, 2.5)
-    L.exit(7.2, -3.0, scale=1.2)
-    L.sign(-6.5, -2.0, "warning")
-    return L
-
-
-LEVELS = [level0, level1, level2, level3, level4]
-
-if __name__ == "__main__":
-    make_art()
-    for make in LEVELS:
-        make().save()
+    def save(self, out):
+        out.write(f"scenes/LevelsProduction/{self.entry}.json", json.dumps(self.scene(), indent=1) + "\n")

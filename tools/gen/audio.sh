@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Makes the game's music and sounds with sox into assets/audio/ (the outputs are committed; the
-# build never runs this). 22050 Hz mono 16-bit WAV keeps the files small and lets the game read
-# each clip's length without an audio device.
+# Makes the game's music and sounds with sox into the folder given (scripts/generate --audio
+# passes assets/audio/; the outputs are committed and the build never runs this). 22050 Hz mono
+# 16-bit WAV keeps the files small and lets the game read each clip's length without an audio
+# device.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-for t in sox bc; do command -v $t >/dev/null || { echo "make_audio: needs $t (apt-get install sox bc)" >&2; exit 1; }; done
+for t in sox bc; do command -v $t >/dev/null || { echo "audio.sh: needs $t (apt-get install sox bc)" >&2; exit 1; }; done
 
-OUT=assets/audio
+OUT=${1:?usage: audio.sh OUT_DIR}
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 mkdir -p "$OUT"

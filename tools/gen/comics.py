@@ -1,9 +1,9 @@
-#!/usr/bin/env python3
-"""Draws the comics pages, speech clouds and tutorial sprites as SVG.
-
-Run from the repository root: python3 assets/sprites/comics/make_art.py
-"""
-import math, random
+"""The comics: page pictures and speech clouds (SVG), the comics scenes, and the tutorial's
+sprites and templates (window, hand hints, arrow)."""
+import json
+import math
+import random
+import re
 
 W, H = 1600, 900
 
@@ -551,19 +551,14 @@ SPRITES = {
     "pic_danger": pic_danger, "pic_remote": pic_remote,
 }
 
-def write_tutorial(out):
-    for name, fn in SPRITES.items():
-        open(os.path.join(out, f"{name}.svg"), "w").write(fn())
-
-if __name__ == "__main__":
-    import os
-    comics, tutorial = "assets/sprites/comics", "assets/sprites/tutorial"
+def write_art(out):
     for name, fn in PAGES.items():
-        open(os.path.join(comics, f"page_{name}.svg"), "w").write(svg(fn()))
-    open(os.path.join(comics, "cloud_left.svg"), "w").write(cloud("left"))
-    open(os.path.join(comics, "cloud_right.svg"), "w").write(cloud("right"))
-    open(os.path.join(comics, "cloud_shout.svg"), "w").write(shout_cloud())
-    write_tutorial(tutorial)
+        out.write(f"sprites/comics/page_{name}.svg", svg(fn()))
+    out.write("sprites/comics/cloud_left.svg", cloud("left"))
+    out.write("sprites/comics/cloud_right.svg", cloud("right"))
+    out.write("sprites/comics/cloud_shout.svg", shout_cloud())
+    for name, fn in SPRITES.items():
+        out.write(f"sprites/tutorial/{name}.svg", fn())
 
 # ---- comics scenes -------------------------------------------------------------------------
 # A page picture fills a 16:9 view of a camera with half height 5: 17.78 x 10 world units.
@@ -603,7 +598,6 @@ COMICS = {
 }
 
 def comics_scene(name, opener, records):
-    import json
     pictures, order = {}, []
     pages = []
     for i, (pic, key, kind, x, y, s) in enumerate(records):
@@ -645,20 +639,14 @@ def comics_scene(name, opener, records):
                                            "cloudTime": 0.35, "textTime": 0.03, "color1": "#ffffff",
                                            "color2": "#ffffff33", "persOpener": opener, "pages": pages}]},
     ] + [pictures[p] for p in order]
-    import re
     text = json.dumps({"version": 1, "objects": objects}, indent=1, ensure_ascii=False)
     # short lists of numbers on one line
     text = re.sub(r"\[\s+([-0-9.,\s]+?)\s+\]", lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]", text)
     return text + "\n"
 
 def write_scenes(out):
-    import os
-    os.makedirs(out, exist_ok=True)
     for name, (opener, records) in COMICS.items():
-        open(os.path.join(out, name + ".json"), "w").write(comics_scene(name, opener, records))
-
-if __name__ == "__main__":
-    write_scenes("assets/scenes/Comics")
+        out.write(f"scenes/Comics/{name}.json", comics_scene(name, opener, records))
 
 # ---- tutorial templates ----------------------------------------------------------------------
 
@@ -731,13 +719,14 @@ def arrow_template():
     return {"version": 1, "root": root}
 
 def write_templates(out):
-    import os, json
-    os.makedirs(out, exist_ok=True)
     files = {"Window": window_template(), "Arrow": arrow_template()}
     for d in ("Right", "Down", "Up", "Left"):
         files["HandHint" + ("" if d == "Right" else d)] = hand_template(d)
     for name, doc in files.items():
-        open(os.path.join(out, name + ".json"), "w").write(json.dumps(doc, indent=1) + "\n")
+        out.write(f"templates/tutorial/{name}.json", json.dumps(doc, indent=1) + "\n")
 
-if __name__ == "__main__":
-    write_templates("assets/templates/tutorial")
+
+def generate(out):
+    write_art(out)
+    write_scenes(out)
+    write_templates(out)

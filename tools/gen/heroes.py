@@ -1,10 +1,7 @@
-#!/usr/bin/env python3
 """Builds the four hero templates and their art from one bone table.
 
-    python3 scripts/make_heroes.py        (from the repository root)
-
-writes assets/templates/heroes/{Man,Girl,Fat,Captain}.json and the SVG parts under
-assets/sprites/heroes/<character>/. Edit the tables here, not the generated files.
+Writes templates/heroes/{Man,Girl,Fat,Captain}.json, the SVG parts under
+sprites/heroes/<character>/ and the exit flash. Edit the tables here, not the generated files.
 
 Each bone is a child of the hero's root with its own rigid body and collider. A bone with a
 parent carries a hinge joint to it; `anchor` is the joint point in the bone's own space (the
@@ -13,9 +10,6 @@ the table are the template's own; the hero sets the legs' and helmet's limits it
 """
 import json
 import math
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 PX = 100  # SVG units per world unit
 
 # ---- builds ---------------------------------------------------------------------------------
@@ -305,15 +299,12 @@ def part_object(name, bone, b, sprite, sprite_size, extra_children=()):
     return o
 
 
-def template(name):
+def template(out, name):
     b, s, L = BUILDS[name], SETTINGS[name], LOOKS[name]
     d = f"sprites/heroes/{name.lower()}"
-    out = os.path.join(ROOT, "assets", d)
-    os.makedirs(out, exist_ok=True)
 
     def write(fname, text):
-        with open(os.path.join(out, fname), "w") as f:
-            f.write(text)
+        out.write(f"{d}/{fname}", text)
 
     tw, th = b["torso"]
     r = b["head"]
@@ -371,42 +362,32 @@ def template(name):
         {"type": "Rigidbody", "mass": 0.05, "gravityScale": 0, "freezeRotation": True},
         {"type": "CircleCollider", "isTrigger": True, "radius": 0.3},
     ], "children": parts}
-    path = os.path.join(ROOT, "assets", "templates", "heroes", f"{name}.json")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(dump({"root": root}) + "\n")
+    out.write(f"templates/heroes/{name}.json", dump({"root": root}) + "\n")
 
 
-def exit_anim():
+def exit_anim(out):
     d = "sprites/heroes"
-    out = os.path.join(ROOT, "assets", d)
-    os.makedirs(out, exist_ok=True)
     rings = "".join(f'  <circle cx="100" cy="100" r="{r}" fill="none" stroke="#9ff7c6" stroke-width="{w}" '
                     f'opacity="{o}"/>\n' for r, w, o in ((90, 6, 0.35), (66, 8, 0.55), (42, 10, 0.8)))
     star = "".join(f'  <path d="M100 100 L{100 + 96 * math.cos(a):.1f} {100 + 96 * math.sin(a):.1f}" '
                    f'stroke="#ffffff" stroke-width="4" opacity="0.7"/>\n'
                    for a in (i * math.pi / 4 for i in range(8)))
-    with open(os.path.join(out, "exit_flash.svg"), "w") as f:
-        f.write(svg(200, 200, rings + star + '  <circle cx="100" cy="100" r="22" fill="#ffffff"/>\n',
-                    "the hero vanishing into the exit"))
-    path = os.path.join(ROOT, "assets", "templates", "heroes", "ExitAnim.json")
+    out.write(f"{d}/exit_flash.svg",
+              svg(200, 200, rings + star + '  <circle cx="100" cy="100" r="22" fill="#ffffff"/>\n',
+                  "the hero vanishing into the exit"))
     # A flash that swells, spins and fades where the hero was.
     timeline = {"default": "vanish", "clips": {"vanish": {"length": 0.9, "loop": False, "tracks": [
         {"path": "", "property": "scale", "keys": [[0, [0.4, 0.4]], [0.25, [1.2, 1.2]], [0.9, [0.2, 0.2]]]},
         {"path": "", "property": "rotation", "keys": [[0, 0], [0.9, 240]]},
         {"path": "", "property": "color", "keys": [[0, [1, 1, 1, 1]], [0.5, [1, 1, 1, 0.9]], [0.9, [1, 1, 1, 0]]]}]}}}
-    anim = os.path.join(ROOT, "assets", "anim", "hero_exit.json")
-    os.makedirs(os.path.dirname(anim), exist_ok=True)
-    with open(anim, "w") as f:
-        f.write(json.dumps(timeline, indent=1) + "\n")
+    out.write("anim/hero_exit.json", json.dumps(timeline, indent=1) + "\n")
     root = {"name": "ExitAnim", "components": [
         {"type": "SpriteRenderer", "sprite": f"{d}/exit_flash.svg", "size": [1.6, 1.6]},
         {"type": "Animator", "controller": "anim/hero_exit.json"}]}
-    with open(path, "w") as f:
-        f.write(dump({"root": root}) + "\n")
+    out.write("templates/heroes/ExitAnim.json", dump({"root": root}) + "\n")
 
 
-if __name__ == "__main__":
+def generate(out):
     for n in BUILDS:
-        template(n)
-    exit_anim()
+        template(out, n)
+    exit_anim(out)

@@ -1,0 +1,22 @@
+"""Loose Ends: a stack of crates sits on the exit in the far corner, over a pit of dead space.
+Straight over (right, down) the hero lands on the crates. The way: left first, so the crates
+fly across the pit against the hero's block while he stays on top of it; down, and the pit
+eats them; then right and down to the exit."""
+from .builder import Look, XMAX, YMAX
+
+# background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
+LOOK = Look("#2e2216", "#140e08", "#ffb45e", "#4f3d2c", "#a98358", "#c98d4c", "stripes")
+
+
+def build(L):
+    L.frame()
+    L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
+    L.wall(4.5, -YMAX, XMAX, -3.5, "RightStep")
+    L.dead(-5.0, -YMAX, 4.5, -3.9)
+    L.hero(-6.8, 0.45)
+    for cx in (6.6, 7.8):
+        for cy in (-2.9, -1.7):
+            L.crate(cx, cy, 1.2, mass=2.0)
+    L.exit(7.5, -2.25)
+    L.sign(0, -2.5, "warning")
+    L.sign(-6.8, 2.5, "arrow", 180)

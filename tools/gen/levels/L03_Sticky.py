@@ -1,0 +1,33 @@
+"""Sticky: the crates sit on the exit on the far step, and the floor is a pool of dead space.
+Left sends the hero off his ledge across to the pillar, where the goo in its notches
+catches him, and the crates after him, lower down. Down: the crates slide into the pool
+while the goo holds him limp above it (without it he would follow them). Left again to
+lie flat, right: the blobs leave their notches with him; and down, the long fall to the exit."""
+from .builder import Look, XMAX, YMAX
+
+# background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
+LOOK = Look("#16301a", "#0a150c", "#9dff5e", "#2f4a2c", "#7fb062", "#9c7a48", "bubbles")
+
+
+def build(L):
+    L.frame()
+    face = -7.4
+    notches = (1.2, 2.2, 3.2)
+    y = -YMAX
+    h = 0.32  # half the notch's height: the blob just fits, nothing else gets in beside it
+    for k, c in enumerate(notches):
+        L.wall(-XMAX, y, face, c - h, f"Pillar{k}")
+        L.wall(-XMAX, c - h, face - 0.4, c + h, f"NotchBack{k}")
+        # Heavy and unable to roll, a blob leaves its notch only when pulled straight out.
+        L.goo(face - 0.1, c - h + 0.3, f"NotchGoo{k}", break_force=1500, freezeRotation=True, mass=6.0)
+        y = c + h
+    L.wall(-XMAX, y, face, YMAX, "PillarTop")
+    L.wall(4.0, -YMAX, XMAX, -2.2, "BlockLow")
+    L.wall(0.5, 0.5, 3.5, 0.9, "Ledge")
+    L.dead(face, -YMAX, 4.0, -3.9)
+    L.hero(2.0, 1.95)
+    for cx in (6.6, 7.8):
+        for cy in (-1.6, -0.4):
+            L.crate(cx, cy, 1.2, mass=0.5)
+    L.exit(7.4, -0.95)
+    L.sign(-2.0, -2.8, "warning")
