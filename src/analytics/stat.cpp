@@ -122,8 +122,14 @@ void Stat::send(const std::string& url, const std::string& label, Callback callb
 
 fw::Task Stat::waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::string label, Callback callback) {
   // Polled from the next frame on, so a callback never runs inside the report that started it.
+  // Real time, not game time: the limit is about the player's wait, whatever the frame rate.
+  const auto deadline = std::chrono::steady_clock::now() + kCallbackWaitLimit;
   do {
     co_await fw::nextFrame();
+    if (callback && request && !request->isDone() && std::chrono::steady_clock::now() >= deadline) {
+      fw::Log::line("WWW Slow: " + label);
+      std::exchange(callback, {})();
+    }
   } while (request && !request->isDone());
   if (!request || !request->error().empty()) fw::Log::line("WWW Error: " + label);
   else fw::Log::line("WWW Ok!: " + label);

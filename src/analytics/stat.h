@@ -2,6 +2,7 @@
 // Reports progress to the statistics web service (plain GET requests whose query carries
 // everything) and to the social analytics SDK. Fire and forget: a request's end is only
 // written to the developer log, and an optional callback runs once it has ended either way.
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ class Stat : public fw::Component {
 
   static constexpr const char* network = "andr_en";
   static constexpr const char* version = "0.0.1";
+  static constexpr std::chrono::milliseconds kCallbackWaitLimit{1500};
   // Base addresses, each ending with "/": settings "statsUrl" and "statsTestUrl" of
   // data/settings.json.
   static std::string releaseURL();
@@ -51,7 +53,10 @@ class Stat : public fw::Component {
   void achieved(int level);
   void stage(Stage stg, int param = 0, Callback callback = {});
   // Waits until the request has ended, logs "WWW Ok!: label" or "WWW Error: label", then runs
-  // the callback. Started on this component, so it ends with the component's scene.
+  // the callback. Started on this component, so it ends with the component's scene. A callback
+  // waits at most kCallbackWaitLimit of real time: a slow or silent service must not hold the
+  // player; the request then goes on in the background and its end is still logged while
+  // the component lives.
   fw::Task waitForRequest(std::shared_ptr<fw::HttpRequest> request, std::string label,
                           Callback callback = {});
 

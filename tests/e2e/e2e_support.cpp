@@ -114,7 +114,7 @@ int lastFrame(const std::string& script) {
   return last;
 }
 
-pid_t spawnGame(const std::vector<std::string>& args, const std::string& outFile) {
+pid_t spawnGame(const std::vector<std::string>& args, const std::string& outFile, const std::vector<std::string>& env) {
   std::vector<std::string> all = {FALLWISE_BINARY};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -124,8 +124,13 @@ pid_t spawnGame(const std::vector<std::string>& args, const std::string& outFile
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  std::vector<std::string> envText(env);
+  for (char** e = environ; *e; ++e) envText.push_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
 }

@@ -33,8 +33,10 @@ std::string repeated(const std::string& event, int first, int every, int count);
 // The last frame number used in the script's last scene segment (0 when it has none).
 int lastFrame(const std::string& script);
 
-// The program started in the background, stdout and stderr into outFile.
-pid_t spawnGame(const std::vector<std::string>& args, const std::string& outFile);
+// The program started in the background, stdout and stderr into outFile, with `env` ("NAME=value")
+// added to this process's environment.
+pid_t spawnGame(const std::vector<std::string>& args, const std::string& outFile,
+                const std::vector<std::string>& env = {});
 // Polls `done` until it answers true, the process has ended or `seconds` of real time passed;
 // answers done's last answer. The process is left for the caller to reap.
 bool waitUntil(const std::function<bool()>& done, pid_t pid, double seconds);

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/log/log.h"
@@ -139,10 +142,24 @@ class WindowFrontend : public Frontend {
     syncSize();
     Audio::open();
     next_ = SDL_GetPerformanceCounter();
+    frameStart_ = next_;
+    // Measuring aid: the work time of every frame in ms, one line each, and a line "# scene NAME"
+    // before the first frame of each scene; written when the window closes (tests of a stalling
+    // statistics service read it).
+    if (const char* f = SDL_getenv("FALLWISE_FRAME_TIMES")) frameTimesFile_ = f;
     return true;
   }
 
   ~WindowFrontend() override {
+    if (!frameTimesFile_.empty()) {
+      if (FILE* f = std::fopen(frameTimesFile_.c_str(), "w")) {
+        for (const auto& [ms, scene] : frameTimes_) {
+          if (!scene.empty()) std::fprintf(f, "# scene %s\n", scene.c_str());
+          std::fprintf(f, "%.3f\n", ms);
+        }
+        std::fclose(f);
+      }
+    }
     device_.reset();
     for (auto* c : pads_) SDL_GameControllerClose(c);
     Audio::close();
@@ -246,7 +263,14 @@ class WindowFrontend : public Frontend {
     return open;
   }
 
-  void render(Scene* s) override { target_.draw(*device_, s); }
+  void render(Scene* s) override {
+    target_.draw(*device_, s);
+    if (!frameTimesFile_.empty()) {
+      std::string name = s ? s->name() : std::string("-");
+      framesScene_ = name != lastScene_ ? name : std::string();
+      lastScene_ = std::move(name);
+    }
+  }
 
   bool screenshot(const std::string& path) override {
     // Read before present(): the back buffer still holds this frame.
@@ -260,12 +284,15 @@ class WindowFrontend : public Frontend {
     const Uint64 slot = freq / 60;
     next_ += slot;
     Uint64 now = SDL_GetPerformanceCounter();
+    if (!frameTimesFile_.empty())
+      frameTimes_.emplace_back(float(double(now - frameStart_) * 1000.0 / double(freq)), std::move(framesScene_));
     if (now > next_ + slot * 4) next_ = now;
     while ((now = SDL_GetPerformanceCounter()) < next_) {
       Uint64 left = next_ - now;
       Uint32 ms = Uint32(left * 1000 / freq);
       if (ms > 1) SDL_Delay(ms - 1);
     }
+    frameStart_ = SDL_GetPerformanceCounter();
   }
 
  private:
@@ -321,6 +348,10 @@ class WindowFrontend : public Frontend {
   SDL_FingerID fingerId_ = -1;
   int stick_[2] = {0, 0};
   Uint64 next_ = 0;
+  Uint64 frameStart_ = 0;
+  std::string frameTimesFile_;
+  std::vector<std::pair<float, std::string>> frameTimes_;  // the scene's name on its first frame
+  std::string framesScene_, lastScene_;
 };
 
 }  // namespace

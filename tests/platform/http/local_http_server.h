@@ -1,7 +1,8 @@
 #pragma once
 // A raw HTTP server on 127.0.0.1 for tests of code that sends requests. It records each request
 // line and answers 200, answers a chosen status, accepts and never answers (hang), sends the
-// answer a byte at a time (trickle), or resets the connection.
+// answer's body a byte at a time (trickle), sends the whole answer from its status line on one
+// byte a second (drip), or resets the connection.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -38,7 +39,7 @@ inline int listenOnLoopback(int& port) {
 // One thread per connection.
 class LocalHttpServer {
  public:
-  enum class Mode { Ok, Status, Hang, Trickle, Reset };
+  enum class Mode { Ok, Status, Hang, Trickle, Drip, Reset };
 
   explicit LocalHttpServer(Mode mode, int status = 200) : mode_(mode), status_(status) {
     fd_ = listenOnLoopback(port_);
@@ -125,6 +126,11 @@ class LocalHttpServer {
         send(c, "HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n");
         while (pause(50ms)) send(c, "x");
         break;
+      case Mode::Drip: {
+        const std::string answer = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok";
+        for (size_t i = 0; i < answer.size() && pause(i ? 1s : 0ms); ++i) send(c, answer.substr(i, 1));
+        break;
+      }
       case Mode::Reset: {
         linger l{1, 0};  // close with a reset instead of a clean end
         ::setsockopt(c, SOL_SOCKET, SO_LINGER, &l, sizeof l);
