@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "platform/render/camera.h"
+#include "platform/render/distortion.h"
 #include "platform/render/render_device.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene.h"
-#include "platform/time/time.h"
 
 namespace fw {
 
@@ -68,21 +68,10 @@ void drawQuad(SDL_Renderer* r, const View& v, SDL_Texture* tex, Vec2 pos, Vec2 s
 
 int px(float worldSize, const View& v) { return int(std::lround(std::fabs(worldSize) * v.ppu)); }
 
-// Ripple rings swelling out from the centre, stronger with "_DistortionStrength".
+// Sprites and primitives with the Distortion shader bend what lies behind them (distortion.h).
 void drawDistortion(RenderDevice& d, const View& v, Vec2 pos, float radiusWorld, float strength) {
-  if (strength <= 0.01f || radiusWorld <= 0) return;
-  float t = float(Time::time());
-  for (int i = 0; i < 3; ++i) {
-    float phase = std::fmod(t * 0.7f + i / 3.0f, 1.0f);
-    float rad = radiusWorld * (0.35f + 0.65f * phase);
-    // Ring sizes change every frame: cached in coarse steps.
-    SDL_Texture* ring = d.procedural(RenderDevice::Procedural::Ring, quantizeRasterSize(px(rad * 2, v)),
-                                     quantizeRasterSize(px(rad * 2, v)));
-    if (!ring) continue;
-    SDL_SetTextureBlendMode(ring, SDL_BLENDMODE_ADD);
-    setMods(ring, {0.75f, 0.85f, 1.0f, std::min(1.0f, strength) * (1 - phase) * 0.7f});
-    drawQuad(d.sdl(), v, ring, pos, {rad * 2, rad * 2}, {0.5f, 0.5f}, 0, false, false);
-  }
+  SDL_FPoint c = v.toPx(pos);
+  drawLens(d, c.x, c.y, radiusWorld * v.ppu, strength);
 }
 
 void drawSprite(RenderDevice& d, const View& v, const SpriteRenderer& sr) {
@@ -193,6 +182,7 @@ void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
     if (auto* sr = dynamic_cast<SpriteRenderer*>(it.c)) drawSprite(d, v, *sr);
     else if (auto* p = dynamic_cast<Primitive*>(it.c)) drawPrimitive(d, v, *p);
     else if (auto* l = dynamic_cast<PointLight*>(it.c)) drawLight(d, v, *l);
+    else if (auto* dz = dynamic_cast<Distortion*>(it.c)) drawDistortion(d, v, dz->transform().position().xy(), dz->worldRadius(), dz->strength());
   }
 }
 

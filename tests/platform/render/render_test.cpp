@@ -228,20 +228,6 @@ TEST_F(Render, PrimitivesShadeInTheMaterialColourAndLightsAddGlow) {
   EXPECT_EQ(img.pixel(75, 50).r, 0);                    // nothing beyond it
 }
 
-TEST_F(Render, DistortionStrengthZeroDrawsNoRings) {
-  Scene& s = newScene();
-  camera(s);
-  GameObject* go = Primitive::create(s, Primitive::Shape::Quad);
-  go->transform().setLocalScale({6, 6, 1});
-  auto* p = go->getComponent<Primitive>();
-  p->material = Material(Material::Shader::Distortion);
-  p->material.setColor({0, 0, 0, 0});
-  p->material.setFloat("_DistortionStrength", 0);
-  EXPECT_TRUE(boxOf(renderSceneToImage(s, 200, 100), {0, 0, 0, 255}, 10).empty());
-  p->material.setFloat("_DistortionStrength", 1);
-  EXPECT_FALSE(boxOf(renderSceneToImage(s, 200, 100), {0, 0, 0, 255}, 10).empty());
-}
-
 TEST_F(Render, PngRoundTripKeepsEveryPixel) {
   Image img(7, 5);
   for (int y = 0; y < 5; ++y)
