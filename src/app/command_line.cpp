@@ -10,6 +10,31 @@ const char* CommandLine::usage() {
          "                [--seed N] [--size WxH] [--stats-url URL] [--screenshot FILE --at FRAME]\n";
 }
 
+const char* CommandLine::helpText() {
+  return "Fallwise: turn the level's gravity and guide a tumbling dummy to the exit.\n"
+         "Swipe with the left mouse button or press W A S D; Escape pauses; F11 toggles fullscreen.\n"
+         "\n"
+         "options:\n"
+         "  --scene NAME          run the start-up, then go straight to scene NAME (e.g. L00_FirstFall)\n"
+         "  --headless            no window and no sound; the same game, as fast as the machine allows\n"
+         "  --frames N            stop after N frames (1/60 s each)\n"
+         "  --input FILE          play an input script (assets/solutions/ holds one per level)\n"
+         "  --record FILE         record the input as a script\n"
+         "  --log FILE            write the developer log\n"
+         "  --dump FILE           write the running scene as JSON when the run ends\n"
+         "  --data-dir DIR        keep progress in DIR (default: $XDG_DATA_HOME/fallwise)\n"
+         "  --assets DIR          read the game's assets from DIR\n"
+         "  --dev                 development build: debug panels, F3 physics overlay, test statistics address\n"
+         "  --lang en|ru          language of the texts (default: the system's)\n"
+         "  --seed N              random seed (runs with the same seed and input are identical)\n"
+         "  --size WxH            window size in pixels (320x240 to 8192x8192)\n"
+         "  --stats-url URL       statistics address\n"
+         "  --screenshot FILE     save frame --at FRAME as PNG (also headless)\n"
+         "  --at FRAME            the frame for --screenshot\n"
+         "  --help, -h            show this help and exit\n"
+         "  --version             show the version and the libraries it runs on, and exit\n";
+}
+
 namespace {
 long long parseCount(const std::string& opt, const std::string& v) {
   size_t used = 0;
@@ -60,6 +85,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
     else if (a == "--screenshot") c.screenshot = value();
     else if (a == "--at") c.at = parseCount(a, value());
     else if (a == "--help" || a == "-h") c.help = true;
+    else if (a == "--version") c.version = true;
     else throw std::invalid_argument("unknown option \"" + a + "\"");
   }
   if (!c.screenshot.empty() && c.at < 0) throw std::invalid_argument("--screenshot needs --at FRAME");

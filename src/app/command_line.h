@@ -15,10 +15,13 @@ struct CommandLine {
   int width = 1280, height = 720;
   long long at = -1;
   bool help = false;
+  bool version = false;
 
   // Throws std::invalid_argument with a one-line message on a bad argument.
   static CommandLine parse(const std::vector<std::string>& args);
   static const char* usage();
+  // Every option with a line of what it does (--help).
+  static const char* helpText();
 };
 
 // Runs the game as the command line says; answers the process exit status.

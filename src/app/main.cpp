@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "platform/engine/versions.h"
 
 int main(int argc, char** argv) {
   // A launcher may start us with stdin/stdout/stderr closed; keep those numbers taken so the log
@@ -19,7 +20,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (cl.help) {
-    std::cout << fw::CommandLine::usage();
+    std::cout << fw::CommandLine::usage() << "\n" << fw::CommandLine::helpText();
+    return 0;
+  }
+  if (cl.version) {
+    std::cout << "fallwise " << FALLWISE_VERSION << "\n" << fw::libraryVersions() << "\n";
     return 0;
   }
   return fw::runApp(cl);

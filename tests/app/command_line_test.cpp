@@ -106,3 +106,20 @@ TEST_F(Program, HeadlessRunLogsSceneAndDumpsIt) {
   EXPECT_EQ(dump["scene"], "Fixtures/Plain");
   EXPECT_EQ(dump["objects"][0]["path"], "Holder");
 }
+
+// --help names every option the parser takes, --version the game's and the libraries' versions;
+// both exit 0 without starting the game.
+TEST(CommandLineBinary, HelpListsEveryOptionAndVersionNamesTheLibraries) {
+  fwtest::RunResult help = fwtest::runGame({"--help"});
+  EXPECT_EQ(help.status, 0) << help.output;
+  for (const char* opt : {"--scene", "--headless", "--frames", "--input", "--record", "--log", "--dump", "--data-dir",
+                          "--assets", "--dev", "--lang", "--seed", "--size", "--stats-url", "--screenshot", "--at",
+                          "--help", "--version"})
+    EXPECT_NE(help.output.find(std::string("\n  ") + opt), std::string::npos) << opt << " has no help line";
+
+  fwtest::RunResult version = fwtest::runGame({"--version"});
+  EXPECT_EQ(version.status, 0) << version.output;
+  EXPECT_EQ(version.output.rfind("fallwise ", 0), 0u) << version.output;
+  EXPECT_NE(version.output.find("Box2D 2."), std::string::npos) << version.output;
+  EXPECT_NE(version.output.find("SDL 2."), std::string::npos) << version.output;
+}
