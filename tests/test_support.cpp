@@ -7,7 +7,22 @@
 #include <fstream>
 #include <sstream>
 
+#include "progress/content_assets.h"
+
 namespace fwtest {
+
+std::vector<ShippedLevel> shippedLevels() {
+  std::vector<ShippedLevel> out;
+  auto catalogue = fallwise::LevelCatalogue::parse(readFile(assetsDir() + "/data/levels.json"));
+  EXPECT_TRUE(catalogue) << "assets/data/levels.json";
+  if (!catalogue) return out;
+  for (int i = 0; i < catalogue->size(); ++i) {
+    auto scene = catalogue->sceneOf(i);
+    if (scene && std::filesystem::exists(assetsDir() + "/scenes/" + *scene + ".json"))
+      out.push_back({i, *catalogue->entry(i)});
+  }
+  return out;
+}
 
 void TempDir::write(const std::string& rel, const std::string& text) const {
   std::filesystem::path p = std::filesystem::path(path_) / rel;

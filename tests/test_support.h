@@ -73,4 +73,13 @@ struct RunResult {
 RunResult runGame(const std::vector<std::string>& args, int timeoutSeconds = 120);
 std::string readFile(const std::string& path);
 
+// A shipped level: a catalogue entry (assets/data/levels.json) whose scene exists in
+// assets/scenes/LevelsProduction/, with its index in the catalogue.
+struct ShippedLevel {
+  int index;
+  std::string entry;
+};
+// Every shipped level in play order; fails the calling test when the catalogue cannot be read.
+std::vector<ShippedLevel> shippedLevels();
+
 }  // namespace fwtest

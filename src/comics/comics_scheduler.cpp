@@ -1,37 +1,17 @@
 #include "comics/comics_scheduler.h"
 
-#include "platform/log/log.h"
-#include "platform/scene/type_info.h"
+#include <utility>
+
+#include "progress/content_assets.h"
 
 namespace fallwise {
 
 void ComicsScheduler::init(const std::string& raw) {
-  beforeLevels.clear();
-  afterLevels.clear();
   inited_ = true;
-
-  fw::JsonNode doc = fw::JsonNode::parse(raw, nullptr, false);
-  if (!doc.is_array()) {
-    fw::Log::error("comics schedule: not a JSON array");
-    return;
-  }
-  for (size_t i = 0; i < doc.size(); ++i) {
-    const auto& e = doc[i];
-    auto text = [&](const char* field) -> const std::string* {
-      auto it = e.is_object() ? e.find(field) : e.end();
-      return (e.is_object() && it != e.end() && it->is_string()) ? it->get_ptr<const std::string*>() : nullptr;
-    };
-    const std::string* name = text("name");
-    const bool isBefore = e.is_object() && e.contains("before");
-    const std::string* level = text(isBefore ? "before" : "after");
-    if (!name || !level) {
-      fw::Log::error("comics schedule: entry " + std::to_string(i) + " needs text fields \"name\" and \"" +
-                     (isBefore ? "before" : "after") + "\"");
-      continue;
-    }
-    // A level named twice keeps its first comics.
-    (isBefore ? beforeLevels : afterLevels).emplace(*level, *name);
-  }
+  // One reader for the schedule asset: it logs every entry it cannot use.
+  ComicsSchedule schedule = readComicsSchedule(raw).value_or(ComicsSchedule{});
+  beforeLevels = std::move(schedule.beforeLevels);
+  afterLevels = std::move(schedule.afterLevels);
 }
 
 std::optional<std::string> ComicsScheduler::showBefore(const std::string& name) {

@@ -19,8 +19,9 @@ class ComicsScheduler {
 
   static bool inited() { return inited_; }
 
-  // Loads the schedule from its JSON text: objects with "before" go to beforeLevels, every other
-  // object to afterLevels. Malformed text leaves both maps empty (and logs one line).
+  // Loads the schedule from its JSON text with readComicsSchedule (progress/content_assets.h):
+  // objects with "before" go to beforeLevels, every other object to afterLevels. Malformed text
+  // leaves both maps empty; every entry that cannot be used is logged.
   static void init(const std::string& raw);
   // The comics name before a level (catalogue entry), or none.
   static std::optional<std::string> showBefore(const std::string& name);

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <exception>
-#include <nlohmann/json.hpp>
 
 #include "analytics/stat.h"
 #include "comics/comics_scheduler.h"
@@ -30,7 +29,6 @@ namespace fallwise {
 namespace {
 
 constexpr float kCaptainRadius = 3.1f;
-constexpr int kLastLevelIndex = 16;  // the level after this one is "ComingSoon"
 
 void show(fw::GameObject* canvas, bool on) {
   if (canvas) canvas->setActive(on);
@@ -39,17 +37,6 @@ void show(fw::GameObject* canvas, bool on) {
 template <class T>
 T* onCanvas(fw::GameObject* canvas) {
   return canvas ? canvas->getComponentInChildren<T>(true) : nullptr;
-}
-
-// The catalogue's "LevelsProduction" entries; empty when the text is missing or malformed.
-std::vector<std::string> catalogueEntries(const std::string& text) {
-  std::vector<std::string> out;
-  auto j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return out;
-  auto it = j.find("LevelsProduction");
-  if (it == j.end() || !it->is_array()) return out;
-  for (auto& e : *it) out.push_back(e.is_string() ? e.get<std::string>() : std::string());
-  return out;
 }
 
 }  // namespace
@@ -125,15 +112,13 @@ void LevelManager::startUp() {
 void LevelManager::lookupLevel() {
   const std::string& name = scene().name();
   fw::Log::line("this name: " + name);
-  std::vector<std::string> entries = catalogueEntries(levelMap.text);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if ("LevelsProduction/" + entries[i] == name || entries[i] == name) {
-      selfZone = 0;
-      selfLevel = int(i);
-      nextWasClosed = !LocalSettings::allowLevel(0, int(i) + 1);
-      fw::Log::format("NEXT WAF CLOSED: {0}", nextWasClosed);
-      return;
-    }
+  auto catalogue = LevelCatalogue::parse(levelMap.text, levelMap.path);
+  if (std::optional<int> i = catalogue ? catalogue->indexOfScene(name) : std::nullopt) {
+    selfZone = 0;
+    selfLevel = *i;
+    nextWasClosed = !LocalSettings::allowLevel(0, *i + 1);
+    fw::Log::format("NEXT WAF CLOSED: {0}", nextWasClosed);
+    return;
   }
   fw::Log::line("NOT FOUND");
 }
@@ -359,14 +344,13 @@ void LevelManager::toMenu() {
 
 void LevelManager::nextLevelClick() {
   show(succMenu, false);
-  std::vector<std::string> entries = catalogueEntries(levelMap.text);
+  auto catalogue = LevelCatalogue::parse(levelMap.text, levelMap.path);
   // The schedule names levels by catalogue entry; the running scene's name carries its folder.
   std::optional<std::string> comics = ComicsScheduler::showAfter(LevelCatalogue::plainName(scene().name()));
   fw::Log::format("LEVEL: {0}", selfLevel);
-  std::string next = "ComingSoon";
   // A catalogue too short to name a successor also ends at the coming-soon screen.
-  if (selfLevel < kLastLevelIndex && size_t(selfLevel) + 1 < entries.size() && !entries[size_t(selfLevel) + 1].empty())
-    next = "LevelsProduction/" + entries[size_t(selfLevel) + 1];
+  std::string next = catalogue ? catalogue->sceneAfter(selfLevel).value_or(LevelCatalogue::COMING_SOON)
+                               : LevelCatalogue::COMING_SOON;
   std::string toLoad = next;
   if (comics) {
     ComicsScheduler::loadAfterComics = next;

@@ -3,6 +3,7 @@
 // hand hints take the swipes only in their order.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kEntries = {"L00_FirstFall", "L01_Upside", "L02_LooseEnds", "L03_Sticky",
-                                           "L04_Needles"};
 const std::vector<std::string> kCharacters = {"Man", "Girl", "Fat", "Captain"};
 
 // The character's own solution when there is one, else the level's.
@@ -74,9 +73,25 @@ bool unlocked(const std::string& zones, int level) {
   return list.find("," + key + ",") != std::string::npos;
 }
 
+TEST(ShippedLevels, TheCatalogueStartsWithThemAndEachHasASolution) {
+  std::vector<fwtest::ShippedLevel> levels = fwtest::shippedLevels();
+  ASSERT_FALSE(levels.empty());
+  std::set<std::string> shipped;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    // Levels are played in order: a level cannot ship while one before it is missing.
+    EXPECT_EQ(levels[k].index, int(k)) << levels[k].entry;
+    EXPECT_TRUE(fs::exists(fwtest::assetsDir() + "/solutions/" + levels[k].entry + ".txt")) << levels[k].entry;
+    shipped.insert(levels[k].entry);
+  }
+  // And every solution belongs to a shipped level ("<entry>.txt" or "<entry>.<Character>.txt").
+  for (const auto& f : fs::directory_iterator(fwtest::assetsDir() + "/solutions")) {
+    std::string name = f.path().filename().string();
+    EXPECT_TRUE(shipped.count(name.substr(0, name.find('.')))) << name;
+  }
+}
+
 TEST_F(LevelRun, EverySolutionWinsWithEveryCharacter) {
-  for (size_t i = 0; i < kEntries.size(); ++i) {
-    const std::string& entry = kEntries[i];
+  for (const auto& [i, entry] : fwtest::shippedLevels()) {
     for (size_t c = 0; c < kCharacters.size(); ++c) {
       SCOPED_TRACE(entry + " with " + kCharacters[c]);
       std::string solution = fwtest::readFile(solutionFor(entry, kCharacters[c]));
@@ -93,7 +108,7 @@ TEST_F(LevelRun, EverySolutionWinsWithEveryCharacter) {
       Outcome o = playIn(data, entry, script, 1500);
       EXPECT_NE(o.log.find("STAT FINISH " + std::to_string(i)), std::string::npos) << o.log;
       EXPECT_EQ(o.log.find("STAT FAIL"), std::string::npos) << o.log;
-      EXPECT_TRUE(unlocked(o.zones, int(i) + 1)) << o.zones;
+      EXPECT_TRUE(unlocked(o.zones, i + 1)) << o.zones;
       if (c != 0) {
         EXPECT_EQ(o.log.find("INPUT press"), std::string::npos) << o.log;
         EXPECT_NE(o.log.find("\n" + kCharacters[c] + "\n"), std::string::npos) << o.log;  // the menu's choice
@@ -108,12 +123,12 @@ TEST_F(LevelRun, FirstSolutionOnAFreshStoreOpensTheSecondLevel) {
 }
 
 TEST_F(LevelRun, DoingNothingForHalfAMinuteWinsNoLevel) {
-  for (size_t i = 0; i < kEntries.size(); ++i) {
-    SCOPED_TRACE(kEntries[i]);
+  for (const auto& [i, entry] : fwtest::shippedLevels()) {
+    SCOPED_TRACE(entry);
     // Tutorial windows closed, then hands off.
-    Outcome o = play(kEntries[i], "scene LevelsProduction/" + kEntries[i] + "\n20 press Continue\n40 press Continue\n", 1800);
+    Outcome o = play(entry, "scene LevelsProduction/" + entry + "\n20 press Continue\n40 press Continue\n", 1800);
     EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
-    EXPECT_FALSE(unlocked(o.zones, int(i) + 1)) << o.zones;
+    EXPECT_FALSE(unlocked(o.zones, i + 1)) << o.zones;
   }
 }
 
@@ -133,10 +148,11 @@ TEST_F(LevelRun, FirstLevelHintsTakeDownThenRightOnly) {
 }
 
 TEST_F(LevelRun, OneSwipeWinsNoneOfTheLaterLevels) {
-  for (size_t i = 2; i < kEntries.size(); ++i) {
+  for (const auto& [i, entry] : fwtest::shippedLevels()) {
+    if (i < 2) continue;
     for (const char* dir : {"up", "down", "left", "right"}) {
-      SCOPED_TRACE(kEntries[i] + " " + dir);
-      Outcome o = play(kEntries[i], "scene LevelsProduction/" + kEntries[i] + "\n30 swipe " + dir + "\n", 700);
+      SCOPED_TRACE(entry + " " + dir);
+      Outcome o = play(entry, "scene LevelsProduction/" + entry + "\n30 swipe " + dir + "\n", 700);
       EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
     }
   }
