@@ -41,12 +41,6 @@ void setMotorSpeed(fw::HingeJoint* j, float speed) {
 
 }  // namespace
 
-// ---- sparks --------------------------------------------------------------------------------
-
-void SparkGenCaller::onCollisionStay(const fw::Collision& c) {
-  if (spawner && feed) feed(*spawner, c);
-}
-
 // ---- set-up --------------------------------------------------------------------------------
 
 void PlayerDoll::awake() { setUp(); }
@@ -77,7 +71,7 @@ void PlayerDoll::setUp() {
     fw::GameObject* part = partRef.get();
     if (!part) continue;
     ownParts_->insert(part->instanceId());
-    part->addComponent<SparkGenCaller>()->spawner.reset(&root);
+    part->addComponent<SparkGenCaller>()->spawner.reset(root.getComponent<SparkSpawner>());
     if (listed(disorientedParts, part)) {
       auto* bpc = part->addComponent<BodyPartCollider>();
       bpc->parent.reset(this);
@@ -385,8 +379,6 @@ void PlayerDoll::stopPhysics() {
     }
   }
 }
-
-FW_REGISTER(SparkGenCaller, fw::Component) { t.field("spawner", &SparkGenCaller::spawner); }
 
 FW_REGISTER(PlayerDoll, fw::Component) {
   using P = PlayerDoll;

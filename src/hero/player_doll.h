@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "hero/spark_spawner.h"
 #include "platform/math/vec.h"
 #include "platform/scene/type_info.h"
 
@@ -27,17 +28,6 @@ namespace fallwise {
 class PlayerEvents;
 class LegGroundDetector;
 class BodyPartCollider;
-
-// Feeds the hero's spark spawner with the contacts of one body part.
-class SparkGenCaller : public fw::Component {
-  FW_COMPONENT(SparkGenCaller)
- public:
-  fw::Ref<fw::GameObject> spawner;  // the hero's root, which carries the spark spawner
-  // Set by the spark spawner: called for every contact step of a body part.
-  static inline std::function<void(fw::GameObject& spawnerObject, const fw::Collision&)> feed;
-
-  void onCollisionStay(const fw::Collision& c) override;
-};
 
 class PlayerDoll : public fw::Component {
   FW_COMPONENT(PlayerDoll)

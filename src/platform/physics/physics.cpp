@@ -1622,6 +1622,7 @@ std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, ui
 
 void PhysicsWorld::step(float dt) {
   if (!(dt > 0)) return;
+  stepLength_ = dt;
   impl_->step(dt);
 }
 

@@ -310,6 +310,9 @@ class PhysicsWorld : public SceneService {
   // the events, write body poses back to their transforms.
   void step(float dt);
   uint64_t stepCount() const;
+  // Length of the step now running or last run, seconds (1/60 before the first one). Handlers
+  // of step events that integrate over time use it.
+  float stepLength() const { return stepLength_; }
 
   // Debug drawing: every built shape in world space.
   struct DebugShape {
@@ -328,6 +331,7 @@ class PhysicsWorld : public SceneService {
 
  private:
   std::unique_ptr<Impl> impl_;
+  float stepLength_ = 1.0f / 60.0f;
 };
 
 // The layer collision matrix, one table for the whole game.

@@ -1,0 +1,39 @@
+#include "objects/niwl.h"
+
+#include "core/level_manager.h"
+#include "core/physics_controller.h"
+#include "hero/player_doll.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+
+namespace fallwise {
+
+FW_REGISTER(Niwl, fw::Component) {
+  t.field("grabPlayer", &Niwl::grabPlayer);
+  t.field("grabObjects", &Niwl::grabObjects);
+  t.field("friction", &Niwl::friction);
+}
+
+void Niwl::awake() { LevelManager::AddOnInit(findHero()); }
+
+fw::Task Niwl::findHero() {
+  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::nextFrame();
+  doll = LevelManager::instance->playerDoll;
+  ballRigid.reset(doll ? doll->getMainRigidbody() : nullptr);
+}
+
+void Niwl::onTriggerStay(fw::Collider& other) {
+  fw::Rigidbody* rb = other.attachedRigidbody();
+  if (!rb || friction == 0) return;
+  fw::PhysicsWorld* world = fw::PhysicsWorld::of(&scene());
+  float dt = world ? world->stepLength() : 1.0f / 60.0f;
+  if (grabPlayer && ballRigid && rb == ballRigid.get()) {
+    rb->setVelocity(braked(rb->velocity(), friction, dt));
+    return;
+  }
+  fw::GameObject& go = other.gameObject();
+  if (doll && (doll->isComponent(&go) || doll->isComponent(&rb->gameObject()))) return;
+  if (grabObjects && go.getComponent<GraviObject>()) rb->setVelocity(braked(rb->velocity(), friction, dt));
+}
+
+}  // namespace fallwise
