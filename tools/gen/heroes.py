@@ -299,6 +299,12 @@ def part_object(name, bone, b, sprite, sprite_size, extra_children=()):
     return o
 
 
+# Hit sparks: a part grinding along at 5 m/s or more throws them; each lives 1 s and fades out
+# at 1 to 3 alpha per second (so some are gone well before their life ends).
+SPARKS = {"type": "SparkSpawner", "sparkTemplate": "objects/Spark", "minLifeTime": 3, "maxLifeTime": 1,
+          "maxForce": 150, "maxTorque": 3, "sqVelocityToSpawn": 25}
+
+
 def template(out, name):
     b, s, L = BUILDS[name], SETTINGS[name], LOOKS[name]
     d = f"sprites/heroes/{name.lower()}"
@@ -361,6 +367,7 @@ def template(out, name):
         # The root follows the torso; its trigger lets portals see the hero leave.
         {"type": "Rigidbody", "mass": 0.05, "gravityScale": 0, "freezeRotation": True},
         {"type": "CircleCollider", "isTrigger": True, "radius": 0.3},
+        SPARKS,
     ], "children": parts}
     out.write(f"templates/heroes/{name}.json", dump({"root": root}) + "\n")
 
