@@ -1,0 +1,88 @@
+#include "objects/portal.h"
+
+#include "core/level_manager.h"
+#include "hero/player_doll.h"
+#include "hero/player_events.h"
+#include "platform/audio/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/render/renderer.h"
+#include "platform/time/time.h"
+
+namespace fallwise {
+
+namespace {
+fw::GameObject* ownerOf(fw::Collider& c) {
+  fw::Rigidbody* rb = c.attachedRigidbody();
+  return rb ? &rb->gameObject() : &c.gameObject();
+}
+}  // namespace
+
+void PortalObject::awake() {
+  LevelManager::AddOnInit(findHero());
+  changeColor(ringColor);
+}
+
+fw::Task PortalObject::findHero() {
+  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::wait(0.1);
+  player = LevelManager::instance->player;
+  doll = LevelManager::instance->playerDoll;
+}
+
+void PortalObject::changeColor(fw::Color c) {
+  ringColor = c;
+  if (!ring) return;
+  if (auto* r = ring->getComponent<fw::Renderer>()) r->material.setColor("_Color", c);
+}
+
+void PortalObject::update() {
+  if (ring) ring->transform().setLocalRotation(ring->transform().localRotation() + rotationSpeed * rotor.z);
+  // Arrived with no part of the hero inside (it came out beside the portal): armed again once a
+  // step has shown that nothing of the hero overlaps it.
+  if (ballIn && heroInside <= 0 && fw::Time::frameCount() > disarmedFrame_) ballIn = false;
+}
+
+void PortalObject::disarm() {
+  ballIn = true;
+  disarmedFrame_ = fw::Time::frameCount();
+}
+
+bool PortalObject::isHero(const fw::GameObject* obj) const { return doll && obj && doll->isComponent(obj); }
+
+void PortalObject::onTriggerEnter(fw::Collider& other) {
+  fw::GameObject* obj = ownerOf(other);
+  if (!isHero(obj)) return;
+  ++heroInside;
+  // The other parts that touched this portal in the step that sent the hero are not a new entry.
+  if (!pairedPortal || ballIn || !player || sentFrame_ == fw::Time::frameCount()) return;
+  sentFrame_ = fw::Time::frameCount();
+  pairedPortal->disarm();
+  fw::Vec3 here = transform().position(), there = pairedPortal->transform().position();
+  fw::Vec3 root = player->transform().position();
+  // Mirrored through the pair's centre: entering 0.5 left of this one comes out 0.5 right of it.
+  player->transform().setPosition(fw::Vec3{there.x + here.x - root.x, there.y + here.y - root.y, root.z});
+  heroInside = 0;  // the hero is gone from here; its exits from this portal arrive after the step
+  if (doll && doll->eventManager) doll->eventManager->removeAllGoo();
+  if (auto* a = pairedPortal->getComponent<fw::AudioSource>()) a->play();
+}
+
+void PortalObject::onTriggerExit(fw::Collider& other) {
+  fw::GameObject* obj = ownerOf(other);
+  if (heroInside > 0 && isHero(obj)) --heroInside;
+  if (player && &other.gameObject() == player.get()) ballIn = false;
+}
+
+FW_REGISTER(PortalObject, fw::Component) {
+  t.field("rotationSpeed", &PortalObject::rotationSpeed);
+  t.field("ringColor", &PortalObject::ringColor);
+  t.field("pairedPortal", &PortalObject::pairedPortal);
+  t.field("ring", &PortalObject::ring);
+  t.field("distortion", &PortalObject::distortion);
+  t.field("player", &PortalObject::player);
+  t.field("doll", &PortalObject::doll);
+  t.field("ballIn", &PortalObject::ballIn);
+  t.field("rotor", &PortalObject::rotor);
+  t.field("heroInside", &PortalObject::heroInside);
+  t.message("used", &PortalObject::used);
+}
+
+}  // namespace fallwise
