@@ -7,6 +7,7 @@
 #include "platform/device/device.h"
 #include "platform/engine/app_config.h"
 #include "platform/http/http.h"
+#include "platform/json/json_node.h"
 #include "platform/log/log.h"
 #include "platform/scene/resources.h"
 #include "platform/social/social_sdk.h"

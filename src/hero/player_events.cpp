@@ -22,7 +22,7 @@ constexpr float kGather = 0.1f;
 class FieldWriter : public fw::LoadContext {
  public:
   [[noreturn]] void fail(const std::string& m) override { throw std::runtime_error(m); }
-  void deferRef(const fw::JsonNode&, std::function<void(fw::GameObject*)>) override {}
+  void deferRef(fw::Node, std::function<void(fw::GameObject*)>) override {}
   fw::Prefab loadPrefab(const std::string&) override { return {}; }
   std::string readTextAsset(const std::string&) override { return {}; }
   std::string assetPath(const std::string& r) override { return r; }
@@ -36,7 +36,7 @@ void makeBleed(fw::GameObject* emitter) {
     if (!c->isAlive() || c->typeInfo().name != "ParticleGenerator") continue;
     try {
       fw::writeField(*c, "particlesState", "LAVA", w);
-      fw::writeField(*c, "particleForce", fw::JsonNode::array({1, 0}), w);
+      fw::writeField(*c, "particleForce", fw::Value::list({1, 0}), w);
       fw::writeField(*c, "useRandomVector", true, w);
       fw::writeField(*c, "PARTICLE_LIFETIME", 1, w);
     } catch (const std::exception&) {

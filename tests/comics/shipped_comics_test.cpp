@@ -4,6 +4,7 @@
 
 #include "comics/comics_main_object.h"
 #include "comics/comics_scheduler.h"
+#include "platform/json/json_node.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/ui/ui.h"
 #include "progress/local_settings.h"

@@ -14,6 +14,7 @@
 #include "hero/player_events.h"
 #include "platform/engine/app_config.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/template_data.h"
 #include "platform/scene/prefab.h"
 #include "progress/local_settings.h"
 #include "test_support.h"

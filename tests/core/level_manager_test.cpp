@@ -2,6 +2,7 @@
 
 #include "core/level_fixture.h"
 #include "platform/render/camera.h"
+#include "platform/scene/template_data.h"
 #include "platform/time/time.h"
 
 using namespace coretest;

@@ -4,6 +4,7 @@
 
 #include "hero/hero_fixture.h"
 #include "platform/render/renderer.h"
+#include "platform/scene/template_data.h"
 #include "platform/time/time.h"
 
 using namespace herotest;

@@ -313,13 +313,13 @@ TimelineAsset TimelineAsset::load(const std::string& path) {
   return a;
 }
 
-void FieldTraits<TimelineAsset>::read(const JsonNode& j, TimelineAsset& v, LoadContext& c) {
-  if (j.is_null()) {
+void FieldTraits<TimelineAsset>::read(Node j, TimelineAsset& v, LoadContext& c) {
+  if (j.isNull()) {
     v = {};
     return;
   }
-  if (!j.is_string()) detail::expected(c, "a timeline file path", j);
-  std::string path = j.get<std::string>();
+  if (!j.isText()) detail::expected(c, "a timeline file path", j);
+  std::string path = j.asText();
   std::string text = c.readTextAsset(path);  // fails the load when missing
   std::string full = c.assetPath(path);
   static std::map<std::string, std::pair<std::string, std::shared_ptr<const Timeline>>> parsed;

@@ -99,9 +99,9 @@ struct TimelineAsset {
 
 template <>
 struct FieldTraits<TimelineAsset> {
-  static void read(const JsonNode& j, TimelineAsset& v, LoadContext& c);
-  static JsonNode write(const TimelineAsset& v, SaveContext&) {
-    return v.path.empty() ? JsonNode(nullptr) : JsonNode(v.path);
+  static void read(Node j, TimelineAsset& v, LoadContext& c);
+  static Value write(const TimelineAsset& v, SaveContext&) {
+    return v.path.empty() ? Value() : Value(v.path);
   }
 };
 

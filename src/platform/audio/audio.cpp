@@ -81,20 +81,20 @@ const std::string& AudioClip::path() const {
 }
 float AudioClip::length() const { return data_ ? data_->length : 0; }
 
-void FieldTraits<AudioClip>::read(const JsonNode& j, AudioClip& v, LoadContext& c) {
-  if (j.is_null()) {
+void FieldTraits<AudioClip>::read(Node j, AudioClip& v, LoadContext& c) {
+  if (j.isNull()) {
     v = AudioClip();
     return;
   }
-  if (!j.is_string()) detail::expected(c, "a sound file path", j);
-  std::string path = j.get<std::string>();
+  if (!j.isText()) detail::expected(c, "a sound file path", j);
+  std::string path = j.asText();
   std::error_code ec;
   if (!std::filesystem::is_regular_file(c.assetPath(path), ec)) c.fail("no sound file \"" + path + "\"");
   v = AudioClip::load(path);
 }
 
-JsonNode FieldTraits<AudioClip>::write(const AudioClip& v, SaveContext&) {
-  return v.empty() ? JsonNode(nullptr) : JsonNode(v.path());
+Value FieldTraits<AudioClip>::write(const AudioClip& v, SaveContext&) {
+  return v.empty() ? Value() : Value(v.path());
 }
 
 FW_REGISTER(AudioSource, Component) {

@@ -36,8 +36,8 @@ class AudioClip {
 
 template <>
 struct FieldTraits<AudioClip> {
-  static void read(const JsonNode& j, AudioClip& v, LoadContext& c);
-  static JsonNode write(const AudioClip& v, SaveContext&);
+  static void read(Node j, AudioClip& v, LoadContext& c);
+  static Value write(const AudioClip& v, SaveContext&);
 };
 
 class AudioSource : public Component {

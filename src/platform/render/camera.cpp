@@ -17,26 +17,26 @@ FW_REGISTER(Camera, Component) {
   t.field("cullingMask", &Camera::cullingMask);
 }
 
-void FieldTraits<LayerMask>::read(const JsonNode& j, LayerMask& v, LoadContext& c) {
-  if (j.is_number_integer() || j.is_number_unsigned()) {
-    v.bits = uint32_t(j.get<long long>());
+void FieldTraits<LayerMask>::read(Node j, LayerMask& v, LoadContext& c) {
+  if (j.isInteger()) {
+    v.bits = uint32_t(j.asInteger());
     return;
   }
-  if (!j.is_array()) detail::expected(c, "a list of layer names or a bit mask", j);
+  if (!j.isList()) detail::expected(c, "a list of layer names or a bit mask", j);
   v.bits = 0;
-  for (auto& e : j) {
-    if (!e.is_string()) detail::expected(c, "a layer name", e);
-    int layer = Layers::byName(e.get<std::string>());
+  for (Node e : j.items()) {
+    if (!e.isText()) detail::expected(c, "a layer name", e);
+    int layer = Layers::byName(e.asText());
     if (layer < 0) c.fail("too many layers");
     v.bits |= 1u << layer;
   }
 }
 
-JsonNode FieldTraits<LayerMask>::write(const LayerMask& v, SaveContext&) {
+Value FieldTraits<LayerMask>::write(const LayerMask& v, SaveContext&) {
   if (v.bits == 0xffffffffu) return "Everything";
-  JsonNode a = JsonNode::array();
+  Value a = Value::list();
   for (int i = 0; i < 32; ++i)
-    if (v.contains(i)) a.push_back(Layers::name(i));
+    if (v.contains(i)) a.push(Layers::name(i));
   return a;
 }
 

@@ -56,8 +56,8 @@ class Camera : public Component {
 
 template <>
 struct FieldTraits<LayerMask> {
-  static void read(const JsonNode& j, LayerMask& v, LoadContext& c);
-  static JsonNode write(const LayerMask& v, SaveContext&);
+  static void read(Node j, LayerMask& v, LoadContext& c);
+  static Value write(const LayerMask& v, SaveContext&);
 };
 
 }  // namespace fw

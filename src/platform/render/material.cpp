@@ -28,27 +28,27 @@ bool endsWith(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
-void FieldTraits<Material>::read(const JsonNode& j, Material& v, LoadContext& c) {
-  if (!j.is_object()) detail::expected(c, "an object of material properties", j);
+void FieldTraits<Material>::read(Node j, Material& v, LoadContext& c) {
+  if (!j.isObject()) detail::expected(c, "an object of material properties", j);
   v = Material();
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    const std::string& k = it.key();
-    const JsonNode& val = it.value();
+  for (auto m : j.members()) {
+    const std::string& k = m.key;
+    Node val = m.value;
     c.pushPlace("." + k);
     if (k == "shader") {
       FieldTraits<Material::Shader>::read(val, v.shader, c);
-    } else if (val.is_number()) {
-      v.setFloat(k, val.get<float>());
-    } else if (endsWith(k, "Color") || (val.is_string() && val.get<std::string>().rfind('#', 0) == 0)) {
+    } else if (val.isNumber()) {
+      v.setFloat(k, val.asFloat());
+    } else if (endsWith(k, "Color") || (val.isText() && val.asText().rfind('#', 0) == 0)) {
       Color col;
       FieldTraits<Color>::read(val, col, c);
       v.setColor(k, col);
-    } else if (val.is_array()) {
+    } else if (val.isList()) {
       Vec4 vec;
       if (val.size() != 4) detail::expected(c, "[x, y, z, w]", val);
       FieldTraits<Vec4>::read(val, vec, c);
       v.setVector(k, vec);
-    } else if (val.is_string() || val.is_object()) {
+    } else if (val.isText() || val.isObject()) {
       Sprite s;
       FieldTraits<Sprite>::read(val, s, c);
       v.setTexture(k, s);
@@ -59,13 +59,13 @@ void FieldTraits<Material>::read(const JsonNode& j, Material& v, LoadContext& c)
   }
 }
 
-JsonNode FieldTraits<Material>::write(const Material& v, SaveContext& s) {
-  JsonNode o = JsonNode::object();
-  o["shader"] = FieldTraits<Material::Shader>::write(v.shader, s);
-  for (auto& [k, col] : v.colors()) o[k] = FieldTraits<Color>::write(col, s);
-  for (auto& [k, f] : v.floats()) o[k] = f;
-  for (auto& [k, vec] : v.vectors()) o[k] = FieldTraits<Vec4>::write(vec, s);
-  for (auto& [k, t] : v.textures()) o[k] = FieldTraits<Sprite>::write(t, s);
+Value FieldTraits<Material>::write(const Material& v, SaveContext& s) {
+  Value o = Value::object();
+  o.set("shader", FieldTraits<Material::Shader>::write(v.shader, s));
+  for (auto& [k, col] : v.colors()) o.set(k, FieldTraits<Color>::write(col, s));
+  for (auto& [k, f] : v.floats()) o.set(k, f);
+  for (auto& [k, vec] : v.vectors()) o.set(k, FieldTraits<Vec4>::write(vec, s));
+  for (auto& [k, t] : v.textures()) o.set(k, FieldTraits<Sprite>::write(t, s));
   return o;
 }
 

@@ -55,8 +55,8 @@ class Material {
 
 template <>
 struct FieldTraits<Material> {
-  static void read(const JsonNode& j, Material& v, LoadContext& c);
-  static JsonNode write(const Material& v, SaveContext& s);
+  static void read(Node j, Material& v, LoadContext& c);
+  static Value write(const Material& v, SaveContext& s);
 };
 
 }  // namespace fw

@@ -36,17 +36,17 @@ Vec2 Sprite::pixelSize() const {
   return size;
 }
 
-void FieldTraits<Sprite>::read(const JsonNode& j, Sprite& v, LoadContext& c) {
-  if (j.is_null()) {
+void FieldTraits<Sprite>::read(Node j, Sprite& v, LoadContext& c) {
+  if (j.isNull()) {
     v = Sprite();
     return;
   }
   std::string path;
-  const JsonNode* obj = nullptr;
-  if (j.is_string()) path = j.get<std::string>();
-  else if (j.is_object() && j.contains("path") && j["path"].is_string()) {
-    path = j["path"].get<std::string>();
-    obj = &j;
+  bool obj = false;
+  if (j.isText()) path = j.asText();
+  else if (j.isObject() && j["path"].isText()) {
+    path = j["path"].asText();
+    obj = true;
   } else {
     detail::expected(c, "a sprite file path", j);
   }
@@ -54,26 +54,26 @@ void FieldTraits<Sprite>::read(const JsonNode& j, Sprite& v, LoadContext& c) {
   if (!std::filesystem::is_regular_file(c.assetPath(path), ec)) c.fail("no sprite file \"" + path + "\"");
   v = Sprite(path);
   if (obj) {
-    for (auto it = obj->begin(); it != obj->end(); ++it) {
-      if (it.key() == "path") continue;
-      c.pushPlace("." + it.key());
-      if (it.key() == "pivot") FieldTraits<Vec2>::read(it.value(), v.pivot, c);
-      else if (it.key() == "pixelsPerUnit") {
-        FieldTraits<float>::read(it.value(), v.pixelsPerUnit, c);
+    for (auto m : j.members()) {
+      if (m.key == "path") continue;
+      c.pushPlace("." + m.key);
+      if (m.key == "pivot") FieldTraits<Vec2>::read(m.value, v.pivot, c);
+      else if (m.key == "pixelsPerUnit") {
+        FieldTraits<float>::read(m.value, v.pixelsPerUnit, c);
         if (v.pixelsPerUnit <= 0) c.fail("pixelsPerUnit must be above 0");
-      } else c.fail("unknown field \"" + it.key() + "\"");
+      } else c.fail("unknown field \"" + m.key + "\"");
       c.popPlace();
     }
   }
 }
 
-JsonNode FieldTraits<Sprite>::write(const Sprite& v, SaveContext&) {
-  if (v.path().empty()) return v.image() ? JsonNode("<picture>") : JsonNode(nullptr);
+Value FieldTraits<Sprite>::write(const Sprite& v, SaveContext&) {
+  if (v.path().empty()) return v.image() ? Value("<picture>") : Value();
   if (v.pivot == Vec2{0.5f, 0.5f} && v.pixelsPerUnit == 100) return v.path();
-  JsonNode o = JsonNode::object();
-  o["path"] = v.path();
-  o["pivot"] = JsonNode::array({v.pivot.x, v.pivot.y});
-  o["pixelsPerUnit"] = v.pixelsPerUnit;
+  Value o = Value::object();
+  o.set("path", v.path());
+  o.set("pivot", Value::list({v.pivot.x, v.pivot.y}));
+  o.set("pixelsPerUnit", v.pixelsPerUnit);
   return o;
 }
 

@@ -41,8 +41,8 @@ class Sprite {
 
 template <>
 struct FieldTraits<Sprite> {
-  static void read(const JsonNode& j, Sprite& v, LoadContext& c);
-  static JsonNode write(const Sprite& v, SaveContext&);
+  static void read(Node j, Sprite& v, LoadContext& c);
+  static Value write(const Sprite& v, SaveContext&);
 };
 
 }  // namespace fw

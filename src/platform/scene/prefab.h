@@ -8,11 +8,7 @@
 
 namespace fw {
 
-struct TemplateData {
-  std::string name;  // path under assets/templates/ without ".json"
-  std::string file;  // for messages
-  JsonNode root;     // the root object's description
-};
+struct TemplateData;  // platform/scene/template_data.h
 
 class Prefab {
  public:
@@ -38,8 +34,8 @@ class Prefab {
 // "Path/Under/templates" for a stored template, {"ref": path} for a scene object, or null.
 template <>
 struct FieldTraits<Prefab> {
-  static void read(const JsonNode& j, Prefab& v, LoadContext& c);
-  static JsonNode write(const Prefab& v, SaveContext& s);
+  static void read(Node j, Prefab& v, LoadContext& c);
+  static Value write(const Prefab& v, SaveContext& s);
   static void remap(Prefab& v, const RemapFn& f) {
     if (GameObject* g = v.live()) v.liveRef().reset(static_cast<GameObject*>(f(g)));
   }

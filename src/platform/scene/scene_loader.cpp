@@ -8,7 +8,9 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/json/json_node.h"
 #include "platform/log/log.h"
+#include "platform/scene/template_data.h"
 
 namespace fw {
 
@@ -134,10 +136,10 @@ class Builder final : public LoadContext {
     if (!place.empty() && place[0] == '.') place.erase(0, 1);
     throw LoadError(file_ + ": " + (place.empty() ? "" : place + ": ") + msg);
   }
-  void deferRef(const JsonNode& spec, std::function<void(GameObject*)> set) override {
+  void deferRef(Node spec, std::function<void(GameObject*)> set) override {
     std::string place;
     for (auto& p : places_) place += p;
-    refs_.push_back({spec, std::move(set), scope_, file_, place});
+    refs_.push_back({jsonOf(spec), std::move(set), scope_, file_, place});
   }
   Prefab loadPrefab(const std::string& path) override {
     try {
@@ -208,17 +210,17 @@ class Builder final : public LoadContext {
   void applyObjectKeys(GameObject& go, const JsonNode& d) {
     if (d.contains("name")) place(".name", [&] {
         std::string n;
-        FieldTraits<std::string>::read(d["name"], n, *this);
+        FieldTraits<std::string>::read(nodeOf(d["name"]), n, *this);
         go.setName(n);
       });
     if (d.contains("tag")) place(".tag", [&] {
         std::string t;
-        FieldTraits<std::string>::read(d["tag"], t, *this);
+        FieldTraits<std::string>::read(nodeOf(d["tag"]), t, *this);
         go.setTag(t);
       });
     if (d.contains("layer")) place(".layer", [&] {
         std::string l;
-        FieldTraits<std::string>::read(d["layer"], l, *this);
+        FieldTraits<std::string>::read(nodeOf(d["layer"]), l, *this);
         int idx = Layers::byName(l);
         if (idx < 0) fail("too many layers");
         go.setLayer(idx);
@@ -226,13 +228,13 @@ class Builder final : public LoadContext {
     Transform& t = go.transform();
     if (d.contains("position")) place(".position", [&] {
         Vec3 p = t.localPosition();
-        FieldTraits<Vec3>::read(d["position"], p, *this);
+        FieldTraits<Vec3>::read(nodeOf(d["position"]), p, *this);
         if (d["position"].size() == 2) p.z = t.localPosition().z;
         t.setLocalPosition(p);
       });
     if (d.contains("rotation")) place(".rotation", [&] {
         float r = 0;
-        FieldTraits<float>::read(d["rotation"], r, *this);
+        FieldTraits<float>::read(nodeOf(d["rotation"]), r, *this);
         t.setLocalRotation(r);
       });
     if (d.contains("scale")) place(".scale", [&] {
@@ -243,14 +245,14 @@ class Builder final : public LoadContext {
           v = {f, f, f};
         } else {
           v = t.localScale();
-          FieldTraits<Vec3>::read(s, v, *this);
+          FieldTraits<Vec3>::read(nodeOf(s), v, *this);
           if (s.size() == 2) v.z = t.localScale().z;
         }
         t.setLocalScale(v);
       });
     if (d.contains("active")) place(".active", [&] {
         bool a = true;
-        FieldTraits<bool>::read(d["active"], a, *this);
+        FieldTraits<bool>::read(nodeOf(d["active"]), a, *this);
         go.initActive(a);  // nothing is awake yet; no notifications
       });
   }
@@ -270,11 +272,11 @@ class Builder final : public LoadContext {
       if (skipped) continue;
       const FieldInfo* f = c.typeInfo().findField(it.key());
       if (!f) fail("unknown field \"" + it.key() + "\" of " + c.typeInfo().name);
-      place("." + it.key(), [&] { f->read(static_cast<void*>(&c), it.value(), *this); });
+      place("." + it.key(), [&] { f->read(static_cast<void*>(&c), nodeOf(it.value()), *this); });
     }
     if (d.contains("enabled")) place(".enabled", [&] {
         bool e = true;
-        FieldTraits<bool>::read(d["enabled"], e, *this);
+        FieldTraits<bool>::read(nodeOf(d["enabled"]), e, *this);
         c.setEnabled(e);
       });
   }
@@ -371,14 +373,14 @@ class Builder final : public LoadContext {
 
 }  // namespace
 
-void FieldTraits<Prefab>::read(const JsonNode& j, Prefab& v, LoadContext& c) {
+void FieldTraits<Prefab>::read(Node j, Prefab& v, LoadContext& c) {
   v = {};
-  if (j.is_null()) return;
-  if (j.is_string()) {
-    v = c.loadPrefab(j.get<std::string>());
+  if (j.isNull()) return;
+  if (j.isText()) {
+    v = c.loadPrefab(j.asText());
     return;
   }
-  if (j.is_object() && j.contains("ref")) {
+  if (j.isObject() && j.contains("ref")) {
     Prefab* slot = &v;
     c.deferRef(j, [slot](GameObject* go) { *slot = Prefab(go); });
     return;
@@ -386,7 +388,7 @@ void FieldTraits<Prefab>::read(const JsonNode& j, Prefab& v, LoadContext& c) {
   detail::expected(c, "a template path, {\"ref\": path} or null", j);
 }
 
-JsonNode FieldTraits<Prefab>::write(const Prefab& v, SaveContext& s) {
+Value FieldTraits<Prefab>::write(const Prefab& v, SaveContext& s) {
   if (v.data()) return v.data()->name;
   if (GameObject* g = v.live()) return s.refTo(g);
   return nullptr;
@@ -603,9 +605,11 @@ std::unique_ptr<Scene> SceneLoader::loadText(const std::string& text, const std:
 
 namespace {
 struct DumpSave : SaveContext {
-  JsonNode refTo(const GameObject* go) override {
+  Value refTo(const GameObject* go) override {
     if (!go) return nullptr;
-    return JsonNode{{"ref", go->transform().path()}};
+    Value r = Value::object();
+    r.set("ref", go->transform().path());
+    return r;
   }
 };
 void dumpObject(const GameObject& go, JsonNode& out, SaveContext& s) {
@@ -626,7 +630,7 @@ void dumpObject(const GameObject& go, JsonNode& out, SaveContext& s) {
     JsonNode cj = JsonNode::object();
     cj["type"] = c->typeInfo().name;
     cj["enabled"] = c->enabled();
-    for (const FieldInfo* f : c->typeInfo().allFields()) cj[f->name] = f->write(static_cast<const void*>(c.get()), s);
+    for (const FieldInfo* f : c->typeInfo().allFields()) cj[f->name] = toJson(f->write(static_cast<const void*>(c.get()), s));
     comps.push_back(std::move(cj));
   }
   o["components"] = std::move(comps);

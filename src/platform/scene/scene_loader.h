@@ -40,8 +40,4 @@ class SceneLoader {
   static void dump(const Scene& scene, std::ostream& out);
 };
 
-// Building one object description into a scene (used by scene loading and template clones).
-GameObject* buildFromDescription(Scene& scene, const JsonNode& desc, const std::string& file,
-                                 Transform* parent);
-
 }  // namespace fw

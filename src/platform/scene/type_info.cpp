@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/json/json_node.h"
+
 namespace fw {
 
 const TypeInfo& Component::staticType() {
@@ -77,14 +79,16 @@ void copyFields(const Component& from, Component& to) {
 
 namespace {
 struct PathSave : SaveContext {
-  JsonNode refTo(const GameObject* go) override {
+  Value refTo(const GameObject* go) override {
     if (!go) return nullptr;
-    return JsonNode{{"ref", go->transform().path()}};
+    Value r = Value::object();
+    r.set("ref", go->transform().path());
+    return r;
   }
 };
 }  // namespace
 
-bool readField(const Component& c, std::string_view field, JsonNode& out) {
+bool readField(const Component& c, std::string_view field, Value& out) {
   const FieldInfo* f = c.typeInfo().findField(field);
   if (!f) return false;
   PathSave s;
@@ -92,16 +96,17 @@ bool readField(const Component& c, std::string_view field, JsonNode& out) {
   return true;
 }
 
-bool writeField(Component& c, std::string_view field, const JsonNode& value, LoadContext& ctx) {
+bool writeField(Component& c, std::string_view field, const Value& value, LoadContext& ctx) {
   const FieldInfo* f = c.typeInfo().findField(field);
   if (!f) return false;
-  f->read(static_cast<void*>(&c), value, ctx);
+  JsonNode j = toJson(value);
+  f->read(static_cast<void*>(&c), nodeOf(j), ctx);
   return true;
 }
 
-void FieldTraits<Color>::read(const JsonNode& j, Color& v, LoadContext& c) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
+void FieldTraits<Color>::read(Node j, Color& v, LoadContext& c) {
+  if (j.isText()) {
+    std::string s = j.asText();
     auto hex = [&](size_t i) -> float {
       auto h = [&](char ch) -> int {
         if (ch >= '0' && ch <= '9') return ch - '0';
@@ -117,11 +122,11 @@ void FieldTraits<Color>::read(const JsonNode& j, Color& v, LoadContext& c) {
     v = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
     return;
   }
-  if (!j.is_array() || (j.size() != 3 && j.size() != 4)) detail::expected(c, "[r, g, b, a] or \"#rrggbb\"", j);
+  if (!j.isList() || (j.size() != 3 && j.size() != 4)) detail::expected(c, "[r, g, b, a] or \"#rrggbb\"", j);
   float f[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) detail::expected(c, "[r, g, b, a]", j);
-    f[i] = j[i].get<float>();
+    if (!j[i].isNumber()) detail::expected(c, "[r, g, b, a]", j);
+    f[i] = j[i].asFloat();
   }
   v = {f[0], f[1], f[2], f[3]};
 }
@@ -147,22 +152,8 @@ std::vector<std::string> splitEnumNames(const char* text) {
   return out;
 }
 
-const char* jsonKind(const JsonNode& j) {
-  switch (j.type()) {
-    case JsonNode::value_t::null: return "null";
-    case JsonNode::value_t::object: return "an object";
-    case JsonNode::value_t::array: return "a list";
-    case JsonNode::value_t::string: return "a text";
-    case JsonNode::value_t::boolean: return "true/false";
-    case JsonNode::value_t::number_integer:
-    case JsonNode::value_t::number_unsigned: return "an integer";
-    case JsonNode::value_t::number_float: return "a number";
-    default: return "something else";
-  }
-}
-
-void expected(LoadContext& ctx, const char* what, const JsonNode& j) {
-  ctx.fail(std::string("expected ") + what + ", found " + jsonKind(j));
+void expected(LoadContext& ctx, const char* what, Node j) {
+  ctx.fail(std::string("expected ") + what + ", found " + kindName(j.kind()));
   std::abort();  // fail() throws
 }
 

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -19,12 +18,12 @@
 #include "platform/scene/component.h"
 #include "platform/scene/enum_names.h"
 #include "platform/scene/game_object.h"
+#include "platform/scene/node.h"
 #include "platform/scene/ref.h"
 #include "platform/scene/value.h"
 
 namespace fw {
 
-using JsonNode = nlohmann::ordered_json;
 using RemapFn = std::function<Tracked*(Tracked*)>;
 class Prefab;
 
@@ -34,7 +33,7 @@ class LoadContext {
   virtual ~LoadContext() = default;
   [[noreturn]] virtual void fail(const std::string& message) = 0;
   // References are resolved after the whole tree is built.
-  virtual void deferRef(const JsonNode& refSpec, std::function<void(GameObject*)> set) = 0;
+  virtual void deferRef(Node refSpec, std::function<void(GameObject*)> set) = 0;
   virtual Prefab loadPrefab(const std::string& path) = 0;
   virtual std::string readTextAsset(const std::string& path) = 0;
   // Path of the asset folder, for facilities that load their own files (sprites, sounds).
@@ -47,14 +46,14 @@ class LoadContext {
 class SaveContext {
  public:
   virtual ~SaveContext() = default;
-  virtual JsonNode refTo(const GameObject* go) = 0;
+  virtual Value refTo(const GameObject* go) = 0;
 };
 
 struct FieldInfo {
   std::string name;
   // `owner` is a Component* for component fields, the record itself for record fields.
-  std::function<void(void* owner, const JsonNode&, LoadContext&)> read;
-  std::function<JsonNode(const void* owner, SaveContext&)> write;
+  std::function<void(void* owner, Node, LoadContext&)> read;
+  std::function<Value(const void* owner, SaveContext&)> write;
   std::function<void(const void* from, void* to)> copy;
   std::function<void(void* owner, const RemapFn&)> remap;  // null when the field holds no refs
 };
@@ -94,8 +93,8 @@ class TypeRegistry {
 // Copies every reflected field of `from` into `to` (same type or `to` derived from it).
 void copyFields(const Component& from, Component& to);
 // Reads / writes one field by name; false when the type has no such field.
-bool readField(const Component& c, std::string_view field, JsonNode& out);
-bool writeField(Component& c, std::string_view field, const JsonNode& value, LoadContext& ctx);
+bool readField(const Component& c, std::string_view field, Value& out);
+bool writeField(Component& c, std::string_view field, const Value& value, LoadContext& ctx);
 
 // ---- value traits -----------------------------------------------------------------------
 
@@ -108,87 +107,86 @@ template <class T, class = void>
 struct FieldTraits;  // specialised per supported value type
 
 namespace detail {
-const char* jsonKind(const JsonNode& j);
-[[noreturn]] void expected(LoadContext& ctx, const char* what, const JsonNode& j);
+[[noreturn]] void expected(LoadContext& ctx, const char* what, Node j);
 }  // namespace detail
 
 template <>
 struct FieldTraits<bool> {
-  static void read(const JsonNode& j, bool& v, LoadContext& c) {
-    if (!j.is_boolean()) detail::expected(c, "true or false", j);
-    v = j.get<bool>();
+  static void read(Node j, bool& v, LoadContext& c) {
+    if (!j.isBool()) detail::expected(c, "true or false", j);
+    v = j.asBool();
   }
-  static JsonNode write(const bool& v, SaveContext&) { return v; }
+  static Value write(const bool& v, SaveContext&) { return v; }
 };
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
-  static void read(const JsonNode& j, T& v, LoadContext& c) {
-    if (j.is_number_integer() || j.is_number_unsigned()) v = T(j.get<long long>());
-    else if (j.is_number_float() && j.get<double>() == double((long long)j.get<double>())) v = T(j.get<double>());
+  static void read(Node j, T& v, LoadContext& c) {
+    if (j.isInteger()) v = T(j.asInteger());
+    else if (j.kind() == NodeKind::Number && j.asNumber() == double((long long)j.asNumber())) v = T(j.asNumber());
     else detail::expected(c, "an integer", j);
   }
-  static JsonNode write(const T& v, SaveContext&) { return v; }
+  static Value write(const T& v, SaveContext&) { return v; }
 };
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
-  static void read(const JsonNode& j, T& v, LoadContext& c) {
-    if (!j.is_number()) detail::expected(c, "a number", j);
-    v = T(j.get<double>());
+  static void read(Node j, T& v, LoadContext& c) {
+    if (!j.isNumber()) detail::expected(c, "a number", j);
+    v = T(j.asNumber());
   }
-  static JsonNode write(const T& v, SaveContext&) { return v; }
+  static Value write(const T& v, SaveContext&) { return v; }
 };
 template <>
 struct FieldTraits<std::string> {
-  static void read(const JsonNode& j, std::string& v, LoadContext& c) {
-    if (!j.is_string()) detail::expected(c, "a text", j);
-    v = j.get<std::string>();
+  static void read(Node j, std::string& v, LoadContext& c) {
+    if (!j.isText()) detail::expected(c, "a text", j);
+    v = j.asText();
   }
-  static JsonNode write(const std::string& v, SaveContext&) { return v; }
+  static Value write(const std::string& v, SaveContext&) { return v; }
 };
 
 namespace detail {
 template <class V, size_t N>
-void readFloats(const JsonNode& j, V& v, LoadContext& c, const char* what, size_t minN) {
-  if (!j.is_array() || j.size() < minN || j.size() > N) expected(c, what, j);
+void readFloats(Node j, V& v, LoadContext& c, const char* what, size_t minN) {
+  if (!j.isList() || j.size() < minN || j.size() > N) expected(c, what, j);
   float* f = reinterpret_cast<float*>(&v);
   for (size_t i = 0; i < j.size(); ++i) {
-    if (!j[i].is_number()) expected(c, what, j);
-    f[i] = j[i].get<float>();
+    if (!j[i].isNumber()) expected(c, what, j);
+    f[i] = j[i].asFloat();
   }
 }
 }  // namespace detail
 
 template <>
 struct FieldTraits<Vec2> {
-  static void read(const JsonNode& j, Vec2& v, LoadContext& c) { detail::readFloats<Vec2, 2>(j, v, c, "[x, y]", 2); }
-  static JsonNode write(const Vec2& v, SaveContext&) { return JsonNode::array({v.x, v.y}); }
+  static void read(Node j, Vec2& v, LoadContext& c) { detail::readFloats<Vec2, 2>(j, v, c, "[x, y]", 2); }
+  static Value write(const Vec2& v, SaveContext&) { return Value::list({v.x, v.y}); }
 };
 template <>
 struct FieldTraits<Vec3> {
-  static void read(const JsonNode& j, Vec3& v, LoadContext& c) {
+  static void read(Node j, Vec3& v, LoadContext& c) {
     v.z = 0;
     detail::readFloats<Vec3, 3>(j, v, c, "[x, y] or [x, y, z]", 2);
   }
-  static JsonNode write(const Vec3& v, SaveContext&) { return JsonNode::array({v.x, v.y, v.z}); }
+  static Value write(const Vec3& v, SaveContext&) { return Value::list({v.x, v.y, v.z}); }
 };
 template <>
 struct FieldTraits<Vec4> {
-  static void read(const JsonNode& j, Vec4& v, LoadContext& c) { detail::readFloats<Vec4, 4>(j, v, c, "[x, y, z, w]", 4); }
-  static JsonNode write(const Vec4& v, SaveContext&) { return JsonNode::array({v.x, v.y, v.z, v.w}); }
+  static void read(Node j, Vec4& v, LoadContext& c) { detail::readFloats<Vec4, 4>(j, v, c, "[x, y, z, w]", 4); }
+  static Value write(const Vec4& v, SaveContext&) { return Value::list({v.x, v.y, v.z, v.w}); }
 };
 // Colours: [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
 template <>
 struct FieldTraits<Color> {
-  static void read(const JsonNode& j, Color& v, LoadContext& c);
-  static JsonNode write(const Color& v, SaveContext&) { return JsonNode::array({v.r, v.g, v.b, v.a}); }
+  static void read(Node j, Color& v, LoadContext& c);
+  static Value write(const Color& v, SaveContext&) { return Value::list({v.r, v.g, v.b, v.a}); }
 };
 
 template <class E>
 struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
-  static void read(const JsonNode& j, E& v, LoadContext& c) {
+  static void read(Node j, E& v, LoadContext& c) {
     static_assert(EnumNames<E>::defined, "declare the enumeration with FW_ENUM");
-    if (j.is_string()) {
-      auto s = j.get<std::string>();
+    if (j.isText()) {
+      auto s = j.asText();
       for (auto& [n, e] : EnumNames<E>::list())
         if (n == s) {
           v = e;
@@ -196,13 +194,13 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         }
       c.fail("unknown value \"" + s + "\"");
     }
-    if (j.is_number_integer()) {
-      v = E(j.get<int>());
+    if (j.isInteger()) {
+      v = E(int(j.asInteger()));
       return;
     }
     detail::expected(c, "a name", j);
   }
-  static JsonNode write(const E& v, SaveContext&) {
+  static Value write(const E& v, SaveContext&) {
     for (auto& [n, e] : EnumNames<E>::list())
       if (e == v) return n;
     return int(v);
@@ -211,8 +209,8 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
 
 template <class T>
 struct FieldTraits<std::vector<T>> {
-  static void read(const JsonNode& j, std::vector<T>& v, LoadContext& c) {
-    if (!j.is_array()) detail::expected(c, "a list", j);
+  static void read(Node j, std::vector<T>& v, LoadContext& c) {
+    if (!j.isList()) detail::expected(c, "a list", j);
     v.clear();
     v.resize(j.size());  // sized first: deferred refs point into the elements
     for (size_t i = 0; i < j.size(); ++i) {
@@ -221,9 +219,9 @@ struct FieldTraits<std::vector<T>> {
       c.popPlace();
     }
   }
-  static JsonNode write(const std::vector<T>& v, SaveContext& s) {
-    JsonNode a = JsonNode::array();
-    for (auto& e : v) a.push_back(FieldTraits<T>::write(e, s));
+  static Value write(const std::vector<T>& v, SaveContext& s) {
+    Value a = Value::list();
+    for (auto& e : v) a.push(FieldTraits<T>::write(e, s));
     return a;
   }
   static void remap(std::vector<T>& v, const RemapFn& f) {
@@ -235,10 +233,10 @@ struct FieldTraits<std::vector<T>> {
 // {"ref": "Path/To/Object"} in scene files; null for none.
 template <class T>
 struct FieldTraits<Ref<T>> {
-  static void read(const JsonNode& j, Ref<T>& v, LoadContext& c) {
+  static void read(Node j, Ref<T>& v, LoadContext& c) {
     v.reset();
-    if (j.is_null()) return;
-    if (!j.is_object() || !j.contains("ref")) detail::expected(c, "{\"ref\": path} or null", j);
+    if (j.isNull()) return;
+    if (!j.isObject() || !j.contains("ref")) detail::expected(c, "{\"ref\": path} or null", j);
     Ref<T>* slot = &v;
     c.deferRef(j, [slot, &c](GameObject* go) {
       if constexpr (std::is_same_v<T, GameObject>) {
@@ -250,7 +248,7 @@ struct FieldTraits<Ref<T>> {
       }
     });
   }
-  static JsonNode write(const Ref<T>& v, SaveContext& s) {
+  static Value write(const Ref<T>& v, SaveContext& s) {
     if (!v) return nullptr;
     if constexpr (std::is_same_v<T, GameObject>) return s.refTo(v.get());
     else return s.refTo(&v->gameObject());
@@ -268,35 +266,35 @@ struct TextAsset {
 };
 template <>
 struct FieldTraits<TextAsset> {
-  static void read(const JsonNode& j, TextAsset& v, LoadContext& c) {
-    if (j.is_null()) {
+  static void read(Node j, TextAsset& v, LoadContext& c) {
+    if (j.isNull()) {
       v = {};
       return;
     }
-    if (!j.is_string()) detail::expected(c, "a file path", j);
-    v.path = j.get<std::string>();
+    if (!j.isText()) detail::expected(c, "a file path", j);
+    v.path = j.asText();
     v.text = c.readTextAsset(v.path);
   }
-  static JsonNode write(const TextAsset& v, SaveContext&) { return v.path.empty() ? JsonNode(nullptr) : JsonNode(v.path); }
+  static Value write(const TextAsset& v, SaveContext&) { return v.path.empty() ? Value() : Value(v.path); }
 };
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<RecordInfo<T>::defined>> {
-  static void read(const JsonNode& j, T& v, LoadContext& c) {
-    if (!j.is_object()) detail::expected(c, "an object", j);
-    for (auto it = j.begin(); it != j.end(); ++it) {
+  static void read(Node j, T& v, LoadContext& c) {
+    if (!j.isObject()) detail::expected(c, "an object", j);
+    for (auto m : j.members()) {
       const FieldInfo* f = nullptr;
       for (auto& fi : RecordInfo<T>::fields())
-        if (fi.name == it.key()) f = &fi;
-      if (!f) c.fail("unknown field \"" + it.key() + "\"");
-      c.pushPlace("." + it.key());
-      f->read(&v, it.value(), c);
+        if (fi.name == m.key) f = &fi;
+      if (!f) c.fail("unknown field \"" + m.key + "\"");
+      c.pushPlace("." + m.key);
+      f->read(&v, m.value, c);
       c.popPlace();
     }
   }
-  static JsonNode write(const T& v, SaveContext& s) {
-    JsonNode o = JsonNode::object();
-    for (auto& f : RecordInfo<T>::fields()) o[f.name] = f.write(&v, s);
+  static Value write(const T& v, SaveContext& s) {
+    Value o = Value::object();
+    for (auto& f : RecordInfo<T>::fields()) o.set(f.name, f.write(&v, s));
     return o;
   }
   static void remap(T& v, const RemapFn& fn) {
@@ -325,7 +323,7 @@ template <class Owner, class M>
 FieldInfo makeField(std::string name, M Owner::*member) {
   FieldInfo f;
   f.name = std::move(name);
-  f.read = [member](void* o, const JsonNode& j, LoadContext& c) { FieldTraits<M>::read(j, ownerCast<Owner>(o)->*member, c); };
+  f.read = [member](void* o, Node j, LoadContext& c) { FieldTraits<M>::read(j, ownerCast<Owner>(o)->*member, c); };
   f.write = [member](const void* o, SaveContext& s) { return FieldTraits<M>::write(ownerCast<Owner>(o)->*member, s); };
   f.copy = [member](const void* from, void* to) { ownerCast<Owner>(to)->*member = ownerCast<Owner>(from)->*member; };
   if constexpr (Remappable<M>)

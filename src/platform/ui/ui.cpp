@@ -19,16 +19,16 @@ FW_DEFINE_RECORD(fw::ui::ButtonAction, UiButtonAction) {
 
 namespace fw {
 
-void FieldTraits<ui::MessageValue>::read(const JsonNode& j, ui::MessageValue& v, LoadContext& c) {
-  if (j.is_null()) v.value = std::monostate{};
-  else if (j.is_boolean()) v.value = j.get<bool>();
-  else if (j.is_number_integer() || j.is_number_unsigned()) v.value = int(j.get<long long>());
-  else if (j.is_number_float()) v.value = j.get<float>();
-  else if (j.is_string()) v.value = j.get<std::string>();
+void FieldTraits<ui::MessageValue>::read(Node j, ui::MessageValue& v, LoadContext& c) {
+  if (j.isNull()) v.value = std::monostate{};
+  else if (j.isBool()) v.value = j.asBool();
+  else if (j.isInteger()) v.value = int(j.asInteger());
+  else if (j.isNumber()) v.value = j.asFloat();
+  else if (j.isText()) v.value = j.asText();
   else detail::expected(c, "null, true/false, a number or a text", j);
 }
 
-JsonNode FieldTraits<ui::MessageValue>::write(const ui::MessageValue& v, SaveContext&) {
+Value FieldTraits<ui::MessageValue>::write(const ui::MessageValue& v, SaveContext&) {
   if (auto* b = std::get_if<bool>(&v.value)) return *b;
   if (auto* i = std::get_if<int>(&v.value)) return *i;
   if (auto* f = std::get_if<float>(&v.value)) return *f;

@@ -273,7 +273,7 @@ FW_ENUM(fw::ui::Image::FillMethod, None, Horizontal, Vertical, Radial)
 namespace fw {
 template <>
 struct FieldTraits<ui::MessageValue> {
-  static void read(const JsonNode& j, ui::MessageValue& v, LoadContext& c);
-  static JsonNode write(const ui::MessageValue& v, SaveContext& s);
+  static void read(Node j, ui::MessageValue& v, LoadContext& c);
+  static Value write(const ui::MessageValue& v, SaveContext& s);
 };
 }  // namespace fw

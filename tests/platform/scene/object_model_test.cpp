@@ -183,7 +183,7 @@ TEST_F(ObjectModel, CloneCopiesFieldsAndRepointsInnerReferences) {
   auto* target = s.createObject("T")->addComponent<fwtest::Settings>();
   copyFields(*set, *target);
   EXPECT_EQ(target->i, 42);
-  JsonNode v;
+  Value v;
   ASSERT_TRUE(readField(*target, "mood", v));
   EXPECT_EQ(v, "Sleepy");
 }

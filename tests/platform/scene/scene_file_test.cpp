@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "platform/json/json_node.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/test_components.h"
 #include "test_support.h"

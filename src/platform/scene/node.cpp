@@ -1,0 +1,180 @@
+#include "platform/scene/node.h"
+
+#include "platform/json/json_node.h"
+
+namespace fw {
+
+const char* kindName(NodeKind k) {
+  switch (k) {
+    case NodeKind::Null: return "null";
+    case NodeKind::Bool: return "true/false";
+    case NodeKind::Integer: return "an integer";
+    case NodeKind::Number: return "a number";
+    case NodeKind::Text: return "a text";
+    case NodeKind::List: return "a list";
+    case NodeKind::Object: return "an object";
+  }
+  return "something else";
+}
+
+const JsonNode& jsonOf(Node n) {
+  static const JsonNode null;
+  return n.handle() ? *static_cast<const JsonNode*>(n.handle()) : null;
+}
+
+NodeKind Node::kind() const {
+  switch (jsonOf(*this).type()) {
+    case JsonNode::value_t::boolean: return NodeKind::Bool;
+    case JsonNode::value_t::number_integer:
+    case JsonNode::value_t::number_unsigned: return NodeKind::Integer;
+    case JsonNode::value_t::number_float: return NodeKind::Number;
+    case JsonNode::value_t::string: return NodeKind::Text;
+    case JsonNode::value_t::array: return NodeKind::List;
+    case JsonNode::value_t::object: return NodeKind::Object;
+    default: return NodeKind::Null;
+  }
+}
+
+bool Node::asBool() const {
+  const JsonNode& j = jsonOf(*this);
+  return j.is_boolean() && j.get<bool>();
+}
+
+long long Node::asInteger() const {
+  const JsonNode& j = jsonOf(*this);
+  if (j.is_number_integer() || j.is_number_unsigned()) return j.get<long long>();
+  if (j.is_number_float()) return (long long)j.get<double>();
+  return 0;
+}
+
+double Node::asNumber() const {
+  const JsonNode& j = jsonOf(*this);
+  return j.is_number() ? j.get<double>() : 0.0;
+}
+
+std::string Node::asText() const {
+  const JsonNode& j = jsonOf(*this);
+  return j.is_string() ? j.get_ref<const std::string&>() : std::string();
+}
+
+std::size_t Node::size() const {
+  const JsonNode& j = jsonOf(*this);
+  return j.is_array() || j.is_object() ? j.size() : 0;
+}
+
+Node Node::operator[](std::size_t index) const {
+  const JsonNode& j = jsonOf(*this);
+  if (!j.is_array() || index >= j.size()) return Node();
+  return nodeOf(j[index]);
+}
+
+bool Node::contains(const std::string& key) const {
+  const JsonNode& j = jsonOf(*this);
+  return j.is_object() && j.contains(key);
+}
+
+Node Node::operator[](const std::string& key) const {
+  const JsonNode& j = jsonOf(*this);
+  if (!j.is_object()) return Node();
+  auto it = j.find(key);
+  return it == j.end() ? Node() : nodeOf(*it);
+}
+
+Node::Member Node::Members::iterator::operator*() const {
+  // ordered_json keeps an object's members in a vector, in the order of the text.
+  const auto& obj = jsonOf(n_).get_ref<const JsonNode::object_t&>();
+  auto it = obj.begin() + std::ptrdiff_t(i_);
+  return {it->first, nodeOf(it->second)};
+}
+
+Value Value::list(std::vector<Value> items) {
+  Value v;
+  v.kind_ = NodeKind::List;
+  v.items_ = std::move(items);
+  return v;
+}
+
+const Value* Value::find(const std::string& key) const {
+  for (std::size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == key) return &items_[i];
+  return nullptr;
+}
+
+void Value::push(Value v) {
+  if (kind_ == NodeKind::Null) kind_ = NodeKind::List;
+  items_.push_back(std::move(v));
+}
+
+void Value::set(const std::string& key, Value v) {
+  if (kind_ == NodeKind::Null) kind_ = NodeKind::Object;
+  for (std::size_t i = 0; i < keys_.size(); ++i)
+    if (keys_[i] == key) {
+      items_[i] = std::move(v);
+      return;
+    }
+  keys_.push_back(key);
+  items_.push_back(std::move(v));
+}
+
+bool Value::operator==(const Value& o) const {
+  if (kind_ != o.kind_) {
+    // 1 and 1.0 are the same number, as in the files.
+    bool numbers = (kind_ == NodeKind::Integer || kind_ == NodeKind::Number) &&
+                   (o.kind_ == NodeKind::Integer || o.kind_ == NodeKind::Number);
+    return numbers && asNumber() == o.asNumber();
+  }
+  switch (kind_) {
+    case NodeKind::Null: return true;
+    case NodeKind::Bool: return bool_ == o.bool_;
+    case NodeKind::Integer: return int_ == o.int_;
+    case NodeKind::Number: return number_ == o.number_;
+    case NodeKind::Text: return text_ == o.text_;
+    case NodeKind::List: return items_ == o.items_;
+    case NodeKind::Object: return keys_ == o.keys_ && items_ == o.items_;
+  }
+  return false;
+}
+
+JsonNode toJson(const Value& v) {
+  switch (v.kind()) {
+    case NodeKind::Null: return nullptr;
+    case NodeKind::Bool: return v.asBool();
+    case NodeKind::Integer: return v.asInteger();
+    case NodeKind::Number: return v.asNumber();
+    case NodeKind::Text: return v.asText();
+    case NodeKind::List: {
+      JsonNode a = JsonNode::array();
+      for (auto& e : v.items()) a.push_back(toJson(e));
+      return a;
+    }
+    case NodeKind::Object: {
+      JsonNode o = JsonNode::object();
+      for (std::size_t i = 0; i < v.size(); ++i) o[v.keys()[i]] = toJson(v[i]);
+      return o;
+    }
+  }
+  return nullptr;
+}
+
+Value toValue(const JsonNode& j) {
+  switch (j.type()) {
+    case JsonNode::value_t::boolean: return j.get<bool>();
+    case JsonNode::value_t::number_integer:
+    case JsonNode::value_t::number_unsigned: return j.get<long long>();
+    case JsonNode::value_t::number_float: return j.get<double>();
+    case JsonNode::value_t::string: return j.get<std::string>();
+    case JsonNode::value_t::array: {
+      Value a = Value::list();
+      for (auto& e : j) a.push(toValue(e));
+      return a;
+    }
+    case JsonNode::value_t::object: {
+      Value o = Value::object();
+      for (auto it = j.begin(); it != j.end(); ++it) o.set(it.key(), toValue(it.value()));
+      return o;
+    }
+    default: return nullptr;
+  }
+}
+
+}  // namespace fw
