@@ -118,6 +118,16 @@ int runApp(const CommandLine& cl) {
     frontend->present();
   });
 
+  // --scene names what this run is for: until that scene is in, failing to load it ends the run
+  // with status 2 (the loader has printed the one-line reason).
+  std::string wanted = cl.scene.empty() ? std::string() : SceneLoader::resolve(cl.scene);
+  engine.onSceneStarted.push_back([&](const std::string& name) {
+    if (name == wanted) wanted.clear();
+  });
+  engine.onLoadError = [&](const std::string&) {
+    if (!wanted.empty()) engine.quit(2);
+  };
+
   // The start scene runs its start-up and then goes on to --scene itself.
   AppConfig::sceneOverride = cl.scene;
   const auto& build = SceneLoader::buildList();

@@ -60,8 +60,11 @@ LevelSounds* LevelManager::sounds() const { return getComponent<LevelSounds>(); 
 void LevelManager::awake() {
   try {
     startUp();
-  } catch (const std::exception&) {
-    // A broken setting stops start-up here; the level keeps what was done.
+  } catch (const std::exception& e) {
+    // A level that cannot start is not playable: say why, and let the loading screen tell the
+    // player it is not ready before going back to the menu.
+    fw::Log::error(scene().name() + ": the level did not start: " + e.what());
+    LoadScene::load("");
   }
 }
 

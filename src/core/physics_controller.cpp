@@ -5,6 +5,7 @@
 
 #include "core/level_manager.h"
 #include "hero/player_doll.h"
+#include "platform/log/log.h"
 #include "platform/time/time.h"
 
 namespace fallwise {
@@ -143,7 +144,9 @@ void PhysicsController::stopFull() {
     d->callback = nullptr;
     try {
       cb();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      // One failing destructor must not keep the others from running.
+      fw::Log::line(std::string("physics stop: a destructor callback failed: ") + e.what());
     }
   }
   auto snapshot = bodies;
@@ -154,7 +157,8 @@ void PhysicsController::stopFull() {
       b->setVelocity({0, 0});
       b->setAngularVelocity(0);
       b->setKinematic(true);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+      fw::Log::line("physics stop: body " + b->gameObject().name() + " could not be frozen: " + e.what());
     }
   }
 }

@@ -7,6 +7,7 @@
 #include "core/physics_controller.h"
 #include "hero/player_doll.h"
 #include "objects/goo.h"
+#include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/scene.h"
@@ -31,16 +32,19 @@ class FieldWriter : public fw::LoadContext {
 };
 
 void makeBleed(fw::GameObject* emitter) {
+  const fw::TypeInfo* generator = fw::TypeRegistry::find("ParticleGenerator");
+  if (!generator) fw::Log::line("blood: no component type \"ParticleGenerator\", the emitter keeps its own settings");
   FieldWriter w;
   for (auto& c : emitter->components()) {
-    if (!c->isAlive() || c->typeInfo().name != "ParticleGenerator") continue;
+    if (!generator || !c->isAlive() || !c->typeInfo().isA(*generator)) continue;
     try {
       fw::writeField(*c, "particlesState", "LAVA", w);
       fw::writeField(*c, "particleForce", fw::Value::list({1, 0}), w);
       fw::writeField(*c, "useRandomVector", true, w);
       fw::writeField(*c, "PARTICLE_LIFETIME", 1, w);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
       // An emitter without these settings still bleeds with its own.
+      fw::Log::line(std::string("blood: ") + e.what() + ", the emitter keeps its own settings");
     }
   }
   if (auto* sr = emitter->getComponent<fw::SpriteRenderer>()) fw::destroy(sr);
@@ -89,8 +93,9 @@ void PlayerEvents::removeAllGoo() {
 void PlayerEvents::bang() {
   try {
     removeAllGoo();
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The death completes whatever the goo does.
+    fw::Log::line(std::string("death: letting go of the goo failed: ") + e.what());
   }
   PlayerDoll* doll = getComponent<PlayerDoll>();
   if (doll) doll->setLight(false);

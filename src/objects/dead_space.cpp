@@ -2,6 +2,7 @@
 
 #include "core/level_manager.h"
 #include "core/physics_controller.h"
+#include "effects/scenery.h"
 #include "hero/player_doll.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
@@ -19,12 +20,8 @@ bool heroPart(const fw::GameObject* go) {
 }
 
 // The marker of objects that fail the level in dead space like the hero (a scenery component
-// without fields), recognised by its registered name.
-bool hasTargetMarker(const fw::GameObject& go) {
-  for (auto& c : go.components())
-    if (c->isAlive() && c->typeInfo().name == "TargetObject") return true;
-  return false;
-}
+// without fields).
+bool hasTargetMarker(const fw::GameObject& go) { return go.getComponent<TargetObject>() != nullptr; }
 
 }  // namespace
 

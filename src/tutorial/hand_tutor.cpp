@@ -80,7 +80,6 @@ void HandTutor::update() {
       OnCompleteObj->sendMessage(OnCompleteMess);
     } catch (const std::exception& e) {
       fw::Log::line(std::string("hand hint receiver failed: ") + e.what());
-    } catch (...) {
     }
   }
   fw::destroy(&gameObject());

@@ -59,14 +59,18 @@ fw::Task LoadScene::waitAndLoad() {
   co_await fw::wait(1.0);
   std::string target = sceneToLoad;
   // A target that cannot load would leave the player on this screen for good.
-  if (target.empty() || !fw::SceneManager::exists(target)) {
-    fw::Log::line("LOAD FAILED " + target);
-    // Say so on screen before going back, so the player is not just dropped at the menu.
-    ui::setText(text.get(), Translator::getKey("level_not_ready"));
-    co_await fw::wait(2.5);
-    target = "LevelMenu";
+  if (!target.empty() && fw::SceneManager::exists(target)) {
+    std::shared_ptr<fw::AsyncOperation> op = fw::SceneManager::loadSceneAsync(target);
+    // Once the target is in, this screen is gone; a broken file fails the operation instead
+    // (the loader has logged what is wrong with it).
+    while (!op->isDone) co_await fw::nextFrame();
+    if (!op->failed) co_return;
   }
-  fw::SceneManager::loadSceneAsync(target);
+  fw::Log::line("LOAD FAILED " + target);
+  // Say so on screen before going back, so the player is not just dropped at the menu.
+  ui::setText(text.get(), Translator::getKey("level_not_ready"));
+  co_await fw::wait(2.5);
+  fw::SceneManager::loadSceneAsync("LevelMenu");
 }
 
 void TransitionGetter::diskMoved() {

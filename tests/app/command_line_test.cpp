@@ -97,6 +97,32 @@ TEST_F(Program, BadArgumentsAndMissingScenesExitWithStatusTwoAndOneLine) {
   EXPECT_NE(r.output.find("bad.txt:2: unknown event"), std::string::npos) << r.output;
 }
 
+TEST_F(Program, ASceneNamedByDashDashSceneThatCannotBeBuiltExitsWithStatusTwo) {
+  // Through a start scene, as the shipped game runs: its start-up goes on to --scene.
+  tmp.write("assets/data/build.json", R"({"scenes": ["Start"]})");
+  tmp.write("assets/scenes/Start.json", R"({"version": 1, "objects": [{"name": "Init", "components": [{"type": "InitStaticObjects"}]}]})");
+  tmp.write("assets/scenes/Plain.json", R"({"version": 1, "objects": []})");
+  tmp.write("assets/scenes/Unknown.json", R"({"version": 1, "objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
+  tmp.write("assets/scenes/Cut.json", R"({"version": 1, "objects": [)");
+  struct Case {
+    const char* scene;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"Plain", 0, nullptr},
+      {"Unknown", 2, "Unknown.json: objects[0].components[0]: unknown component \"NoSuchType\"\n"},
+      {"Cut", 2, "Cut.json: line 1, column 28: malformed JSON\n"},
+      {"Nowhere", 2, "--scene Nowhere: no such scene\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    auto r = fwtest::runGame({"--headless", "--assets", tmp.file("assets"), "--scene", c.scene, "--frames", "30",
+                              "--data-dir", tmp.file("data")});
+    EXPECT_EQ(r.status, c.status) << r.output;
+    if (c.message) EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+}
+
 TEST_F(Program, HeadlessRunLogsSceneAndDumpsIt) {
   auto r = fwtest::runGame({"--headless", "--assets", fixtures, "--scene", "Plain", "--frames", "5", "--log",
                             tmp.file("log.txt"), "--dump", tmp.file("dump.json"), "--data-dir", tmp.path()});

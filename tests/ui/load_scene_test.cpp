@@ -97,6 +97,25 @@ TEST_F(LoadSceneTest, AnUnknownTargetFallsBackToTheLevelMenu) {
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
 }
 
+TEST_F(LoadSceneTest, ATargetWhoseFileIsBrokenAlsoFallsBackToTheLevelMenu) {
+  fwtest::TempDir dir;
+  dir.write("scenes/Broken.json", R"({"version": 1, "objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
+  dir.write("scenes/LevelMenu.json", R"({"version": 1, "objects": []})");
+  fw::Resources::setRoot(dir.path());
+  LoadScene::sceneToLoad = "Broken";
+  auto& s = loader();
+  s.find("Disk")->getComponent<TransitionGetter>()->diskMoved();
+  s.find("Logo")->getComponent<TransitionGetter>()->logoMoved();
+  frames(70);
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+  // The reason is logged with the file and the place in it.
+  EXPECT_TRUE(fw::Log::contains(dir.file("scenes/Broken.json") + ": objects[0].components[0]: unknown component \"NoSuchType\""));
+  EXPECT_TRUE(fw::Log::contains("LOAD FAILED Broken"));
+  EXPECT_EQ(s.find("Loading")->getComponent<fw::ui::Text>()->text, fallwise::Translator::getKey("level_not_ready"));
+  frames(160);
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
+}
+
 TEST_F(LoadSceneTest, LoadRemembersTheTargetAndSwitchesToTheLoadingScreen) {
   newScene("Somewhere");
   LoadScene::load("ComingSoon");

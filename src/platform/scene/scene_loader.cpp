@@ -541,7 +541,11 @@ SceneIndex& sceneIndex() {
       if (b.contains("scenes") && b["scenes"].is_array())
         for (auto& s : b["scenes"])
           if (s.is_string()) idx.build.push_back(s.get<std::string>());
-    } catch (const std::exception&) {
+    } catch (const LoadError& e) {
+      // Without the build order the scenes still load by name; only build positions are lost.
+      Log::error(e.what());
+    } catch (const std::exception& e) {
+      Log::error(Resources::path("data/build.json") + ": " + e.what());
     }
   }
   return idx;

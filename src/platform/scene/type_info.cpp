@@ -1,6 +1,7 @@
 #include "platform/scene/type_info.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -53,7 +54,14 @@ Registry& registry() {
 }
 }  // namespace
 
-void TypeRegistry::add(const TypeInfo& info) { registry().types[info.name] = &info; }
+void TypeRegistry::add(const TypeInfo& info) {
+  auto [it, added] = registry().types.emplace(info.name, &info);
+  if (added || it->second == &info) return;
+  // Two types under one name would make scene files build whichever registered last. This runs
+  // from static initialisers, before any log exists, so it stops the program right here.
+  std::fprintf(stderr, "fallwise: two component types are registered as \"%s\"\n", info.name.c_str());
+  std::exit(2);
+}
 void TypeRegistry::alias(const std::string& oldName, const std::string& name) { registry().aliases[oldName] = name; }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) {

@@ -187,3 +187,14 @@ TEST_F(ObjectModel, CloneCopiesFieldsAndRepointsInnerReferences) {
   ASSERT_TRUE(readField(*target, "mood", v));
   EXPECT_EQ(v, "Sleepy");
 }
+
+TEST(TypeRegistryDeathTest, ASecondTypeUnderATakenNameStopsTheProgram) {
+  // The same type registered again (another static initialiser of it) is harmless.
+  TypeRegistry::add(Probe::staticType());
+  EXPECT_EQ(TypeRegistry::find("Probe"), &Probe::staticType());
+  static TypeInfo impostor;
+  impostor.name = "Probe";
+  EXPECT_EXIT(TypeRegistry::add(impostor), ::testing::ExitedWithCode(2),
+              "two component types are registered as \"Probe\"");
+  EXPECT_EQ(TypeRegistry::find("Probe"), &Probe::staticType());
+}
