@@ -7,7 +7,8 @@ namespace fw {
 const char* CommandLine::usage() {
   return "usage: fallwise [--scene NAME] [--headless] [--frames N] [--input FILE] [--record FILE]\n"
          "                [--log FILE] [--dump FILE] [--data-dir DIR] [--assets DIR] [--dev] [--lang en|ru]\n"
-         "                [--seed N] [--size WxH] [--stats-url URL] [--screenshot FILE --at FRAME]\n";
+         "                [--seed N] [--size WxH] [--stats-url URL] [--screenshot FILE --at FRAME]\n"
+         "       fallwise verify [ENTRY...] [--variants N] [--seed N] [--json FILE] [--assets DIR] [--jobs N]\n";
 }
 
 const char* CommandLine::helpText() {
@@ -32,7 +33,15 @@ const char* CommandLine::helpText() {
          "  --screenshot FILE     save frame --at FRAME as PNG (also headless)\n"
          "  --at FRAME            the frame for --screenshot\n"
          "  --help, -h            show this help and exit\n"
-         "  --version             show the version and the libraries it runs on, and exit\n";
+         "  --version             show the version and the libraries it runs on, and exit\n"
+         "\n"
+         "fallwise verify [ENTRY...]: replay each level's solutions headless with every character, with\n"
+         "jittered variants, and check that idling and single swipes lose; exit 0 only when all pass.\n"
+         "  ENTRY                 catalogue entries (default: every one that has a scene)\n"
+         "  --variants N          jittered variants per solution (default 20; 90 % must win)\n"
+         "  --seed N              seed of the jitter\n"
+         "  --json FILE           also write the table as JSON\n"
+         "  --jobs N              runs at once (default: one per usable core)\n";
 }
 
 namespace {
@@ -49,7 +58,36 @@ long long parseCount(const std::string& opt, const std::string& v) {
 }
 }  // namespace
 
+namespace {
+CommandLine parseVerify(const std::vector<std::string>& args) {
+  CommandLine c;
+  c.verify = true;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size() || (args[i + 1].rfind("--", 0) == 0 && args[i + 1].size() > 2))
+        throw std::invalid_argument(a + " needs a value");
+      return args[++i];
+    };
+    if (a == "--variants") {
+      c.variants = parseCount(a, value());
+      if (c.variants > 10000) throw std::invalid_argument("--variants takes at most 10000");
+    } else if (a == "--seed") c.seed = (unsigned long long)parseCount(a, value());
+    else if (a == "--json") c.json = value();
+    else if (a == "--assets") c.assets = value();
+    else if (a == "--jobs") {
+      c.jobs = parseCount(a, value());
+      if (c.jobs < 1 || c.jobs > 1024) throw std::invalid_argument("--jobs takes 1 to 1024");
+    } else if (a == "--help" || a == "-h") c.help = true;
+    else if (a.rfind("-", 0) == 0) throw std::invalid_argument("verify: unknown option \"" + a + "\"");
+    else c.verifyEntries.push_back(a);
+  }
+  return c;
+}
+}  // namespace
+
 CommandLine CommandLine::parse(const std::vector<std::string>& args) {
+  if (!args.empty() && args[0] == "verify") return parseVerify(args);
   CommandLine c;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

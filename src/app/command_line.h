@@ -17,6 +17,13 @@ struct CommandLine {
   bool help = false;
   bool version = false;
 
+  // fallwise verify [ENTRY...] [--variants N] [--seed N] [--json FILE] [--assets DIR] [--jobs N]
+  bool verify = false;
+  std::vector<std::string> verifyEntries;
+  long long variants = 20;
+  std::string json;
+  long long jobs = 0;
+
   // Throws std::invalid_argument with a one-line message on a bad argument.
   static CommandLine parse(const std::vector<std::string>& args);
   static const char* usage();

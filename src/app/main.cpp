@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/verify.h"
 #include "platform/engine/versions.h"
 
 int main(int argc, char** argv) {
@@ -26,6 +27,16 @@ int main(int argc, char** argv) {
   if (cl.version) {
     std::cout << "fallwise " << FALLWISE_VERSION << "\n" << fw::libraryVersions() << "\n";
     return 0;
+  }
+  if (cl.verify) {
+    fw::VerifyOptions v;
+    v.entries = cl.verifyEntries;
+    v.variants = int(cl.variants);
+    v.seed = cl.seed;
+    v.json = cl.json;
+    v.assets = cl.assets;
+    v.jobs = int(cl.jobs);
+    return fw::runVerify(v);
   }
   return fw::runApp(cl);
 }

@@ -20,29 +20,13 @@ namespace fw {
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string defaultAssets() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
-                       exe.parent_path() / ".." / "share" / "fallwise" / "assets"})
-      if (fs::is_directory(p / "scenes", ec)) return p.lexically_normal().string();
-  }
-#ifdef FALLWISE_SOURCE_DIR
-  return std::string(FALLWISE_SOURCE_DIR) + "/assets";
-#else
-  return "assets";
-#endif
-}
-}  // namespace
 
 int runApp(const CommandLine& cl) {
   if (!cl.log.empty() && !Log::openFile(cl.log)) {
     std::cerr << "fallwise: " << cl.log << ": cannot write the log file\n";
     return 2;
   }
-  std::string assets = cl.assets.empty() ? defaultAssets() : cl.assets;
+  std::string assets = cl.assets.empty() ? defaultAssetsDir() : cl.assets;
   if (!fs::is_directory(fs::path(assets) / "scenes")) {
     std::cerr << "fallwise: " << assets << ": not an asset folder (no scenes/ inside)\n";
     return 2;

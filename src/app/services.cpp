@@ -1,5 +1,7 @@
 #include "app/services.h"
 
+#include <filesystem>
+
 #include "app/command_line.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"
@@ -28,5 +30,21 @@ void stopServices() {
 }
 
 bool startSceneHandlesOverride() { return true; }
+
+std::string defaultAssetsDir() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    for (fs::path p : {exe.parent_path() / "assets", exe.parent_path().parent_path() / "assets",
+                       exe.parent_path() / ".." / "share" / "fallwise" / "assets"})
+      if (fs::is_directory(p / "scenes", ec)) return p.lexically_normal().string();
+  }
+#ifdef FALLWISE_SOURCE_DIR
+  return std::string(FALLWISE_SOURCE_DIR) + "/assets";
+#else
+  return "assets";
+#endif
+}
 
 }  // namespace fw

@@ -8,4 +8,6 @@ bool startServices(const CommandLine& cl, std::string& error);
 void stopServices();
 // True once the game's start scene knows how to go on to --scene after its start-up.
 bool startSceneHandlesOverride();
+// The installed assets/ next to the program, else the source tree's.
+std::string defaultAssetsDir();
 }  // namespace fw

@@ -1,6 +1,6 @@
-// The shipped levels played by the real program, headless, on fresh data directories: every
-// solution wins its level with every character, doing nothing wins none, and the first level's
-// hand hints take the swipes only in their order.
+// The shipped levels played by the real program, headless, on fresh data directories: a
+// character chosen in the menu plays, a first win is saved, the first level's hand hints take the
+// swipes only in their order, and shortcuts past the crates win nothing.
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,8 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string> kCharacters = {"Man", "Girl", "Fat", "Captain"};
 
 // The character's own solution when there is one, else the level's.
 std::string solutionFor(const std::string& entry, const std::string& character) {
@@ -90,46 +88,29 @@ TEST(ShippedLevels, TheCatalogueStartsWithThemAndEachHasASolution) {
   }
 }
 
-TEST_F(LevelRun, EverySolutionWinsWithEveryCharacter) {
-  for (const auto& [i, entry] : fwtest::shippedLevels()) {
-    for (size_t c = 0; c < kCharacters.size(); ++c) {
-      SCOPED_TRACE(entry + " with " + kCharacters[c]);
-      std::string solution = fwtest::readFile(solutionFor(entry, kCharacters[c]));
-      ASSERT_FALSE(solution.empty()) << solutionFor(entry, kCharacters[c]);
-      std::string data = tmp_.path() + "/" + entry + "." + kCharacters[c];
-      fs::create_directories(data);
-      std::string script = solution;
-      if (c != 0) {
-        // With more than one character open the character menu comes first (start-up always
-        // begins with Man): pick the character, and Play loads the level again with it.
-        prepareStore(data);
-        script = "scene LevelsProduction/" + entry + "\n10 press Pers" + std::to_string(c) + "\n20 press OkBtn\n" + solution;
-      }
-      Outcome o = playIn(data, entry, script, 1500);
-      EXPECT_NE(o.log.find("STAT FINISH " + std::to_string(i)), std::string::npos) << o.log;
-      EXPECT_EQ(o.log.find("STAT FAIL"), std::string::npos) << o.log;
-      EXPECT_TRUE(unlocked(o.zones, i + 1)) << o.zones;
-      if (c != 0) {
-        EXPECT_EQ(o.log.find("INPUT press"), std::string::npos) << o.log;
-        EXPECT_NE(o.log.find("\n" + kCharacters[c] + "\n"), std::string::npos) << o.log;  // the menu's choice
-      }
-    }
-  }
+// `fallwise verify` (the verify_shipped_levels test) plays every solution with every character,
+// idling and single swipes; these runs add the player's own path through the character menu
+// and the saved progress.
+TEST_F(LevelRun, ACharacterPickedInTheEntryMenuPlaysTheLevelAndItsWinIsSaved) {
+  const std::string entry = "L02_LooseEnds";
+  std::string data = tmp_.path() + "/captain";
+  fs::create_directories(data);
+  // With more than one character open the character menu comes first (start-up always begins
+  // with Man): pick the Captain, and Play loads the level again with him.
+  prepareStore(data);
+  std::string script = "scene LevelsProduction/" + entry + "\n10 press Pers3\n20 press OkBtn\n" +
+                       fwtest::readFile(solutionFor(entry, "Captain"));
+  Outcome o = playIn(data, entry, script, 1500);
+  EXPECT_NE(o.log.find("\nCaptain\n"), std::string::npos) << o.log;  // the menu's choice
+  EXPECT_EQ(o.log.find("INPUT press"), std::string::npos) << o.log;
+  EXPECT_NE(o.log.find("STAT FINISH 2"), std::string::npos) << o.log;
+  EXPECT_EQ(o.log.find("STAT FAIL"), std::string::npos) << o.log;
+  EXPECT_TRUE(unlocked(o.zones, 3)) << o.zones;
 }
 
 TEST_F(LevelRun, FirstSolutionOnAFreshStoreOpensTheSecondLevel) {
   Outcome o = play("L00_FirstFall", fwtest::readFile(solutionFor("L00_FirstFall", "Man")), 900);
   EXPECT_EQ(o.zones, "0:0.1,1.1");
-}
-
-TEST_F(LevelRun, DoingNothingForHalfAMinuteWinsNoLevel) {
-  for (const auto& [i, entry] : fwtest::shippedLevels()) {
-    SCOPED_TRACE(entry);
-    // Tutorial windows closed, then hands off.
-    Outcome o = play(entry, "scene LevelsProduction/" + entry + "\n20 press Continue\n40 press Continue\n", 1800);
-    EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
-    EXPECT_FALSE(unlocked(o.zones, i + 1)) << o.zones;
-  }
 }
 
 TEST_F(LevelRun, FirstLevelHintsTakeDownThenRightOnly) {
@@ -145,17 +126,6 @@ TEST_F(LevelRun, FirstLevelHintsTakeDownThenRightOnly) {
   // The start direction (Up), then only the hinted swipes.
   EXPECT_EQ(changes, (std::vector<std::string>{"Up", "Down", "Right"}));
   EXPECT_NE(o.log.find("STAT FINISH 0"), std::string::npos) << o.log;
-}
-
-TEST_F(LevelRun, OneSwipeWinsNoneOfTheLaterLevels) {
-  for (const auto& [i, entry] : fwtest::shippedLevels()) {
-    if (i < 2) continue;
-    for (const char* dir : {"up", "down", "left", "right"}) {
-      SCOPED_TRACE(entry + " " + dir);
-      Outcome o = play(entry, "scene LevelsProduction/" + entry + "\n30 swipe " + dir + "\n", 700);
-      EXPECT_EQ(o.log.find("STAT FINISH"), std::string::npos) << o.log;
-    }
-  }
 }
 
 TEST_F(LevelRun, ShortcutsPastTheCratesWinNothing) {
