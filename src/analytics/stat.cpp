@@ -7,13 +7,12 @@
 #include "platform/device/device.h"
 #include "platform/engine/app_config.h"
 #include "platform/http/http.h"
-#include "platform/json/json_node.h"
 #include "platform/log/log.h"
-#include "platform/scene/resources.h"
 #include "platform/social/social_sdk.h"
 #include "platform/time/time.h"
 #include "platform/util/text_format.h"
 #include "progress/local_settings.h"
+#include "ui/game_settings.h"
 
 namespace fallwise {
 
@@ -39,20 +38,9 @@ std::string withSlash(std::string url) {
 const Addresses& addresses() {
   if (cached) return *cached;
   Addresses a;
-  const char* file = "data/settings.json";
-  try {
-    auto doc = fw::JsonNode::parse(fw::Resources::readText(file));
-    auto get = [&](const char* key) {
-      auto it = doc.find(key);
-      if (it != doc.end() && it->is_string()) return it->get<std::string>();
-      fw::Log::error(std::string(file) + ": no text setting \"" + key + "\"");
-      return std::string();
-    };
-    a.release = withSlash(get("statsUrl"));
-    a.debug = withSlash(get("statsTestUrl"));
-  } catch (const std::exception& e) {
-    fw::Log::error(std::string(file) + ": " + e.what());
-  }
+  const GameSettings& settings = gameSettings();
+  a.release = withSlash(settings.statsUrl);
+  a.debug = withSlash(settings.statsTestUrl);
   cached = a;
   return *cached;
 }

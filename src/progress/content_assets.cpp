@@ -139,4 +139,30 @@ std::optional<ComicsSchedule> readComicsSchedule(std::string_view text, std::str
   return schedule;
 }
 
+std::optional<GameSettings> readGameSettings(std::string_view text, std::string_view source) {
+  auto json = parseJson(text, source);
+  if (!json) return std::nullopt;
+  if (!json->is_object()) {
+    fw::Log::format("{0}: not a JSON object", source);
+    return std::nullopt;
+  }
+  GameSettings settings;
+  const std::pair<const char*, std::string*> fields[] = {
+      {"statsUrl", &settings.statsUrl}, {"statsTestUrl", &settings.statsTestUrl}, {"socialAppId", &settings.socialAppId}};
+  for (auto& [key, out] : fields) {
+    if (const std::string* v = textField(*json, key)) *out = *v;
+    else fw::Log::format("{0}: no text setting \"{1}\"", source, key);
+  }
+  auto links = json->find("storeLinks");
+  if (links != json->end() && links->is_object()) {
+    for (auto it = links->begin(); it != links->end(); ++it) {
+      if (it->is_string()) settings.storeLinks[it.key()] = it->get<std::string>();
+      else fw::Log::format("{0}: store link \"{1}\" is not a text, skipped", source, it.key());
+    }
+  } else {
+    fw::Log::format("{0}: no \"storeLinks\" object", source);
+  }
+  return settings;
+}
+
 }  // namespace fallwise

@@ -1,8 +1,9 @@
 #pragma once
-// Readers of the three content assets in assets/data/: the level catalogue (levels.json), the
-// character unlock map (characters.json) and the comics schedule (comics.json). Each reader takes
-// the asset's JSON text, never fails, and logs one line per fault it finds ("source" names the
-// asset in those lines).
+// Readers of the content assets in assets/data/: the level catalogue (levels.json), the character
+// unlock map (characters.json), the comics schedule (comics.json) and the game's settings
+// (settings.json). Each reader takes the asset's JSON text, never fails, and logs one line per
+// fault it finds ("source" names the asset in those lines). They are the only parsers of these
+// files.
 #include <map>
 #include <optional>
 #include <string>
@@ -63,5 +64,17 @@ struct ComicsSchedule {
 // kept), are skipped with a log line.
 std::optional<ComicsSchedule> readComicsSchedule(std::string_view text,
                                                  std::string_view source = "comics.json");
+
+// The game's settings: statistics addresses, the social application id, store links by platform
+// family. A missing or non-text field stays empty and is logged.
+struct GameSettings {
+  std::string statsUrl;      // where statistics go in a release build
+  std::string statsTestUrl;  // where they go in a development build
+  std::string socialAppId;
+  std::map<std::string, std::string> storeLinks;  // platform family ("Linux", "Android", ...) -> link
+};
+
+// None when the text is not a JSON object.
+std::optional<GameSettings> readGameSettings(std::string_view text, std::string_view source = "settings.json");
 
 }  // namespace fallwise

@@ -18,13 +18,11 @@ void ComingSoon::awake() {
 }
 
 std::string ComingSoon::storeLink(const std::string& family) {
-  const auto& s = gameSettings();
-  auto links = s.find("storeLinks");
-  if (links == s.end() || !links->is_object()) return {};
+  const auto& links = gameSettings().storeLinks;
   // iOS has its own store; every other platform falls back to the Android market link.
   for (const std::string& key : {family, std::string("Android")}) {
-    auto it = links->find(key);
-    if (it != links->end() && it->is_string()) return it->get<std::string>();
+    auto it = links.find(key);
+    if (it != links.end()) return it->second;
   }
   return {};
 }

@@ -8,33 +8,32 @@
 namespace fallwise {
 
 namespace {
-std::optional<nlohmann::json>& cached() {
-  static std::optional<nlohmann::json> s;
-  return s;
+struct Cached {
+  std::string root;  // the asset folder the settings were read from
+  std::optional<GameSettings> settings;
+};
+Cached& cached() {
+  static Cached c;
+  return c;
 }
 }  // namespace
 
-const nlohmann::json& gameSettings() {
-  auto& c = cached();
-  if (!c) {
-    c = nlohmann::json::object();
+const GameSettings& gameSettings() {
+  Cached& c = cached();
+  if (!c.settings || c.root != fw::Resources::root()) {
+    c.root = fw::Resources::root();
+    const char* file = "data/settings.json";
     try {
-      auto j = nlohmann::json::parse(fw::Resources::readText("data/settings.json"));
-      if (j.is_object()) c = std::move(j);
-      else fw::Log::error(fw::Resources::path("data/settings.json") + ": not a JSON object");
-    } catch (const std::exception& e) {
-      fw::Log::error(std::string(e.what()));
+      c.settings = readGameSettings(fw::Resources::readText(file), fw::Resources::path(file));
+    } catch (const fw::LoadError& e) {
+      fw::Log::error(e.what());
+      c.settings.reset();
     }
+    if (!c.settings) c.settings = GameSettings{};
   }
-  return *c;
+  return *c.settings;
 }
 
-std::string settingText(const std::string& key) {
-  const auto& s = gameSettings();
-  auto it = s.find(key);
-  return (it != s.end() && it->is_string()) ? it->get<std::string>() : std::string();
-}
-
-void resetGameSettingsForTests() { cached().reset(); }
+void resetGameSettingsForTests() { cached() = Cached{}; }
 
 }  // namespace fallwise

@@ -1,14 +1,12 @@
 #pragma once
-// data/settings.json: statistics addresses, the social application id, store links.
-#include <string>
-
-#include <nlohmann/json.hpp>
+// data/settings.json, read once per asset folder through readGameSettings.
+#include "progress/content_assets.h"
 
 namespace fallwise {
 
-// The parsed settings; an empty object when the file is missing or malformed (logged once).
-const nlohmann::json& gameSettings();
-std::string settingText(const std::string& key);
+// The settings of the running asset folder; all empty when the file is missing or malformed
+// (logged once).
+const GameSettings& gameSettings();
 void resetGameSettingsForTests();
 
 }  // namespace fallwise

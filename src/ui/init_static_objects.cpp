@@ -42,7 +42,7 @@ void InitStaticObjects::startUp() {
 
   ComicsScheduler::init(ComicsMap.text);
 
-  fw::SocialSdk::init(settingText("socialAppId"), "en_US", [] { fw::SocialSdk::activateApp(); });
+  fw::SocialSdk::init(gameSettings().socialAppId, "en_US", [] { fw::SocialSdk::activateApp(); });
 
   ui::setText(PlayBtnText.get(), Translator::getKey("play"));
 

@@ -115,6 +115,33 @@ TEST_F(ContentAssetsTest, ShippedUnlockMap) {
   EXPECT_EQ(map->captain, 11);
 }
 
+TEST_F(ContentAssetsTest, ShippedSettingsNameEveryAddressAndTheStores) {
+  fw::Log::clearRecent();
+  auto settings = readGameSettings(asset("settings.json"));
+  ASSERT_TRUE(settings);
+  EXPECT_FALSE(settings->statsUrl.empty());
+  EXPECT_FALSE(settings->statsTestUrl.empty());
+  EXPECT_FALSE(settings->socialAppId.empty());
+  for (const char* family : {"Linux", "Windows", "OSX", "Android", "IPhonePlayer"})
+    EXPECT_TRUE(settings->storeLinks.count(family)) << family;
+  EXPECT_TRUE(fw::Log::recent().empty()) << fw::Log::recent().front();
+}
+
+TEST_F(ContentAssetsTest, SettingsThatAreNotTextsStayEmptyAndAreLogged) {
+  auto settings = readGameSettings(R"({"statsUrl": "http://a/", "statsTestUrl": 5, "storeLinks": {"Linux": "L", "OSX": []}})");
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->statsUrl, "http://a/");
+  EXPECT_EQ(settings->statsTestUrl, "");
+  EXPECT_EQ(settings->storeLinks, (std::map<std::string, std::string>{{"Linux", "L"}}));
+  EXPECT_TRUE(logged("settings.json: no text setting \"statsTestUrl\""));
+  EXPECT_TRUE(logged("settings.json: no text setting \"socialAppId\""));
+  EXPECT_TRUE(logged("settings.json: store link \"OSX\" is not a text"));
+  EXPECT_TRUE(readGameSettings("{}"));
+  EXPECT_TRUE(logged("settings.json: no \"storeLinks\" object"));
+  EXPECT_FALSE(readGameSettings("[]"));
+  EXPECT_FALSE(readGameSettings("{\"statsUrl\""));
+}
+
 TEST_F(ContentAssetsTest, UnlockMapFieldsThatAreNotWholeNumbersStayEmpty) {
   auto map = readCharacterUnlockMap(R"({"boy": 0, "girl": 3.5, "fat": "7"})");
   ASSERT_TRUE(map);

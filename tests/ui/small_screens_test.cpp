@@ -43,11 +43,11 @@ TEST_F(SmallScreensTest, ComingSoonCaptionsAndGoesBackWithoutTheLoadingScreen) {
 }
 
 TEST_F(SmallScreensTest, StoreLinkComesFromTheSettingsPerPlatform) {
-  const auto& links = fallwise::gameSettings()["storeLinks"];
-  EXPECT_EQ(fallwise::ComingSoon::storeLink("IPhonePlayer"), links["IPhonePlayer"].get<std::string>());
-  EXPECT_EQ(fallwise::ComingSoon::storeLink("Linux"), links["Linux"].get<std::string>());
+  const auto& links = fallwise::gameSettings().storeLinks;
+  EXPECT_EQ(fallwise::ComingSoon::storeLink("IPhonePlayer"), links.at("IPhonePlayer"));
+  EXPECT_EQ(fallwise::ComingSoon::storeLink("Linux"), links.at("Linux"));
   // Any other platform gets the Android market link.
-  EXPECT_EQ(fallwise::ComingSoon::storeLink("Toaster"), links["Android"].get<std::string>());
+  EXPECT_EQ(fallwise::ComingSoon::storeLink("Toaster"), links.at("Android"));
 }
 
 TEST_F(SmallScreensTest, AnnouncementIgnoresTapsInItsFirstSecond) {
