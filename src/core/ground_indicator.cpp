@@ -1,19 +1,16 @@
 #include "core/ground_indicator.h"
 
+#include "core/level_session.h"
 #include "platform/anim/skeleton_animation.h"
 
 namespace fallwise {
 
 void GroundIndicator::awake() {
   change(LevelManager::Direction::Zero);
-  LevelManager::AddOnInit(attach());
-}
-
-fw::Task GroundIndicator::attach() {
-  while (!LevelManager::instance) co_await fw::nextFrame();
-  LevelManager* lm = LevelManager::instance;
-  lm->groundIndicator.reset(this);
-  change(lm->gravityDirection == LevelManager::Direction::Zero ? LevelManager::Direction::Down : lm->gravityDirection);
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) {
+    lm.setGroundIndicator(this);
+    change(lm.gravityDirection == LevelManager::Direction::Zero ? LevelManager::Direction::Down : lm.gravityDirection);
+  });
 }
 
 void GroundIndicator::change(LevelManager::Direction dir) {

@@ -20,9 +20,6 @@ class GroundIndicator : public fw::Component {
   void stop();
 
   void awake() override;
-
- private:
-  fw::Task attach();
 };
 
 }  // namespace fallwise

@@ -6,6 +6,7 @@
 #include "analytics/stat.h"
 #include "comics/comics_scheduler.h"
 #include "core/ground_indicator.h"
+#include "core/level_session.h"
 #include "core/level_sounds.h"
 #include "core/physics_controller.h"
 #include "core/screen_utils.h"
@@ -28,7 +29,6 @@ namespace fallwise {
 
 namespace {
 
-constexpr float kCaptainRadius = 3.1f;
 
 void show(fw::GameObject* canvas, bool on) {
   if (canvas) canvas->setActive(on);
@@ -41,20 +41,8 @@ T* onCanvas(fw::GameObject* canvas) {
 
 }  // namespace
 
-void LevelManager::AddOnInit(fw::Task callback) {
-  if (!instance) {
-    onInitCallbacks.push_back(std::move(callback));
-    return;
-  }
-  instance->startTask(std::move(callback));
-}
-
-void LevelManager::resetForTests() {
-  instance = nullptr;
-  onInitCallbacks.clear();
-}
-
 PhysicsController* LevelManager::physics() const { return phys.get(); }
+LevelSession& LevelManager::session() const { return LevelSession::of(scene()); }
 LevelSounds* LevelManager::sounds() const { return getComponent<LevelSounds>(); }
 
 void LevelManager::awake() {
@@ -71,7 +59,6 @@ void LevelManager::awake() {
 void LevelManager::startUp() {
   lookupLevel();
   Stat* stat = gameObject().addComponent<Stat>();
-  instance = this;
 
   if (fw::Camera* cam = fw::Camera::main(scene())) cameraPos = cam->transform().position();
   if (movableBg) movableBgSp = movableBg->transform().position();
@@ -80,9 +67,8 @@ void LevelManager::startUp() {
   phys.reset(getComponent<PhysicsController>());
   if (phys) phys->ensureSetUp();
 
-  std::vector<fw::Task> queued = std::move(onInitCallbacks);
-  onInitCallbacks.clear();
-  for (auto& t : queued) startTask(std::move(t));
+  // The level's objects that waited for the level join in now, in the order they asked.
+  session().raiseStarted(*this);
 
   fw::Time::setTimeScale(1);
 
@@ -132,7 +118,6 @@ fw::Task LevelManager::stopPhysicsForMenu() {
 }
 
 void LevelManager::onDestroy() {
-  if (instance == this) instance = nullptr;
   // The chain pool (Chain::clearFreeChains) is cleared here once chains exist.
 }
 
@@ -159,25 +144,14 @@ void LevelManager::initPlayer(fw::GameObject* o) {
   playerEvents.reset(playerDoll && playerDoll->eventManager ? playerDoll->eventManager.get()
                                                              : o->getComponent<PlayerEvents>());
   fw::GameObject* body = playerDoll && playerDoll->body ? playerDoll->body.get() : o;
-  std::string persName = playerDoll ? playerDoll->persName : std::string();
   if (!body->getComponent<GraviObject>()) body->addComponent<GraviObject>();
   if (phys && phys->useGraviPersRadius) phys->gravicapa.reset(body);
 
   if (!tutors.empty() && !LocalSettings::levelSave) startTask(Tutorial::runSequence(this));
 
-  if (persName == "captain" && phys) {
-    phys->activateGRadius(body, kCaptainRadius);
-    if (gRadiusIndicator) {
-      fw::GameObject* marker = scene().instantiate(gRadiusIndicator, fw::Vec3{}, 0, nullptr);
-      marker->transform().setParent(&o->transform(), true);
-      marker->transform().setLocalPosition({0, 0, 0});
-      float sx = o->transform().localScale().x;
-      if (sx != 0) {
-        fw::Vec3 s = marker->transform().localScale();
-        marker->transform().setLocalScale(s * (1.0f / sx));
-      }
-    }
-  }
+  // The hero's own components that shape the level (the captain's gravity field) act here,
+  // before the start gravity is applied.
+  session().raiseHeroReady({player, playerDoll, playerEvents});
 
   gravityDirection = Direction::Zero;
   changeGravity(startGravityDirection);
@@ -207,6 +181,7 @@ void LevelManager::changeGravity(Direction direct) {
     case Direction::Zero: phys->changeGravity(0, 0); break;
   }
   if (groundIndicator) groundIndicator->change(direct);
+  session().raiseGravityChanged(direct);
 }
 
 void LevelManager::setGravity(fw::Vec2 direction) {
@@ -264,6 +239,7 @@ void LevelManager::ballInTarget() {
   }
   if (auto* s = sounds()) s->pauseMusic();
   startTask(winAfterDelay());
+  session().raiseWin();
 }
 
 fw::Task LevelManager::winAfterDelay() {
@@ -301,6 +277,7 @@ void LevelManager::ballDamage() {
   if (playerEvents) playerEvents->bang();
   if (auto* stat = getComponent<Stat>()) stat->fail(selfLevel);
   startTask(failMenuAfterDelay());
+  session().raiseFail();
 }
 
 fw::Task LevelManager::failMenuAfterDelay() {
@@ -373,7 +350,29 @@ void LevelManager::showChangePersMenu() {
 void LevelManager::dataDiskFound(DataDisk*) {
   fw::Log::line("found disk");
   // The level's state saver (SaverBoss) answers "saveState" by name until its header lands.
-  if (gameObject().sendMessage("saveState") > 0) showMessage("levelSaved");
+  if (gameObject().sendMessage("saveState") > 0) {
+    showMessage("levelSaved");
+    session().raiseCheckpoint();
+  }
+}
+
+void LevelManager::setTarget(fw::GameObject* exit) {
+  target = exit;
+  session().setExit(exit);
+}
+
+void LevelManager::setGroundIndicator(GroundIndicator* indicator) { groundIndicator.reset(indicator); }
+
+void LevelManager::addStartStop(StartStopAnim* anim) {
+  if (anim) startStop.emplace_back(anim);
+}
+
+void LevelManager::setActiveTutor(fw::GameObject* window) { activeTutor = window; }
+
+fw::Ref<fw::GameObject> LevelManager::takeMovableBg() {
+  fw::Ref<fw::GameObject> bg = movableBg;
+  movableBg.reset();
+  return bg;
 }
 
 void LevelManager::showMessage(const std::string& key) {

@@ -1,11 +1,13 @@
 #pragma once
-// The spine of a level: catalogue lookup, hero placement, start-of-level callbacks, gravity
-// turns, background drift, camera shake, and the outcome flows (win, fail, pause, restart, next
-// level, back to the menu). One per level scene; reach it through LevelManager::instance.
+// The spine of a level: catalogue lookup, hero placement, gravity turns, background drift, camera
+// shake, and the outcome flows (win, fail, pause, restart, next level, back to the menu). One per
+// level scene; other components reach it, and learn what happens in the level, through the
+// scene's LevelSession (core/level_session.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/gravity_direction.h"
 #include "platform/math/vec.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/type_info.h"
@@ -21,11 +23,12 @@ class PlayerDoll;
 class PlayerEvents;
 class StartStopAnim;
 class DataDisk;
+class LevelSession;
 
 class LevelManager : public fw::Component {
   FW_COMPONENT(LevelManager)
  public:
-  enum class Direction : uint8_t { Up = 0, Down = 1, Left = 2, Right = 3, Zero = 4 };
+  using Direction = GravityDirection;
 
   // Settings (level scenes).
   fw::Ref<fw::GameObject> movableBg;
@@ -47,10 +50,6 @@ class LevelManager : public fw::Component {
   Direction expectDirection = Direction::Zero;
 
   // Run-time state.
-  static inline LevelManager* instance = nullptr;
-  // Callbacks handed in before a level manager exists; started, in order, by its start-up.
-  static inline std::vector<fw::Task> onInitCallbacks;
-
   fw::Ref<fw::GameObject> player;
   fw::Ref<PlayerDoll> playerDoll;
   fw::Ref<PlayerEvents> playerEvents;
@@ -77,19 +76,25 @@ class LevelManager : public fw::Component {
   float maximumMagnitude = 1;
   fw::TaskHandle shaker;
 
-  // Registers a start-of-level callback: queued until a level manager exists, else started at
-  // once, owned by the level manager.
-  static void AddOnInit(fw::Task callback);
-  // Drops the queue and the instance, so tests in one process start clean.
-  static void resetForTests();
-
   PhysicsController* physics() const;
+  LevelSession& session() const;
   bool isGameEnded() const { return ballDamaged || winCalled; }
 
   void initPlayer(fw::GameObject* o);
   void changeGravity(Direction direct);
   void setGravity(fw::Vec2 direction);  // free-direction mode only; no checks
   void shakeAll(float force);
+
+  // What the level's objects hand in.
+  void setTarget(fw::GameObject* exit);  // the exit, when it joins the level
+  void setBoss(fw::GameObject* b) { boss = b; }
+  void setGroundIndicator(GroundIndicator* indicator);
+  void addStartStop(StartStopAnim* anim);
+  void setActiveTutor(fw::GameObject* window);
+  void setExpectDirection(Direction d) { expectDirection = d; }
+  void setUseSuccMenu(bool on) { useSuccMenu = on; }
+  // Hands the drifting background over (to the auto-scroll camera) and stops drifting it here.
+  fw::Ref<fw::GameObject> takeMovableBg();
 
   // Outcome and navigation.
   void ballInTarget();
@@ -118,5 +123,3 @@ class LevelManager : public fw::Component {
 };
 
 }  // namespace fallwise
-
-FW_ENUM(fallwise::LevelManager::Direction, Up, Down, Left, Right, Zero)

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "hero/player_doll.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
@@ -166,9 +167,9 @@ void PhysicsController::stopFull() {
 void PhysicsController::reset() { setG(bottom); }
 
 void PhysicsController::slowBoostOn() {
-  LevelManager* lm = LevelManager::instance;
-  if (!lm || !lm->playerDoll) return;
-  if (fw::Rigidbody* torso = lm->playerDoll->getMainRigidbody())
+  PlayerDoll* doll = LevelSession::of(scene()).heroDoll();
+  if (!doll) return;
+  if (fw::Rigidbody* torso = doll->getMainRigidbody())
     torso->addForce(scene().service<fw::PhysicsWorld>().gravity() * -100.0f);
 }
 
@@ -176,15 +177,12 @@ void PhysicsController::slowBoostOn() {
 
 void GraviObject::awake() {
   if (!getComponent<fw::Rigidbody>()) return;
-  LevelManager::AddOnInit(enter());
-}
-
-fw::Task GraviObject::enter() {
-  LevelManager* lm = LevelManager::instance;
-  fw::Rigidbody* rb = getComponent<fw::Rigidbody>();
-  if (!lm || !rb) co_return;
-  control.reset(lm->getComponent<PhysicsController>());
-  if (control) id = control->registerGraviObject(rb);
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) {
+    fw::Rigidbody* rb = getComponent<fw::Rigidbody>();
+    if (!rb) return;
+    control.reset(lm.getComponent<PhysicsController>());
+    if (control) id = control->registerGraviObject(rb);
+  });
 }
 
 void GraviObject::onDestroy() {
@@ -193,11 +191,10 @@ void GraviObject::onDestroy() {
 
 // ---- PhysDestructor ------------------------------------------------------------------------
 
-void PhysDestructor::awake() { startTask(join()); }
-
-fw::Task PhysDestructor::join() {
-  while (!LevelManager::instance) co_await fw::nextFrame();
-  if (auto* pc = LevelManager::instance->getComponent<PhysicsController>()) pc->destrs.emplace_back(this);
+void PhysDestructor::awake() {
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) {
+    if (auto* pc = lm.getComponent<PhysicsController>()) pc->destrs.emplace_back(this);
+  });
 }
 
 }  // namespace fallwise

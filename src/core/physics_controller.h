@@ -80,9 +80,6 @@ class GraviObject : public fw::Component {
 
   void awake() override;
   void onDestroy() override;
-
- private:
-  fw::Task enter();
 };
 
 // An action the controller runs once when the level stops all physics.
@@ -93,9 +90,6 @@ class PhysDestructor : public fw::Component {
   Callback callback;
 
   void awake() override;
-
- private:
-  fw::Task join();
 };
 
 }  // namespace fallwise

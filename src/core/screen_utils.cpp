@@ -4,6 +4,7 @@
 
 #include "core/ground_indicator.h"
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
@@ -80,20 +81,13 @@ void shiftX(fw::GameObject* go, float dx) {
 }
 }  // namespace
 
-fw::Task MovingCamera::takeLevelManager() {
-  LevelManager* lm = LevelManager::instance;
-  if (!lm) co_return;
-  man = lm;
-  phys = lm->physics();
-  if (lm->movableBg) {
-    bg = lm->movableBg;
-    lm->movableBg.reset();
-  }
-}
-
 void MovingCamera::awake() {
-  instance = this;
-  LevelManager::AddOnInit(takeLevelManager());
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) {
+    man = &lm;
+    phys = lm.physics();
+    // This camera drives the background from now on.
+    if (fw::Ref<fw::GameObject> levelBg = lm.takeMovableBg()) bg = levelBg;
+  });
   // The outline is only drawn: its pieces lose their colliders.
   const fw::TypeInfo* colliderType = fw::TypeRegistry::find("Collider");
   if (outline && colliderType) {
@@ -119,10 +113,6 @@ void MovingCamera::update() {
   shiftX(outline.get(), s);
   shiftX(&man->gameObject(), s);
   if (man->groundIndicator) shiftX(&man->groundIndicator->gameObject(), s);
-}
-
-void MovingCamera::onDestroy() {
-  if (instance == this) instance = nullptr;
 }
 
 void MovingCamera::shiftAll(fw::Vec3 tarPos) {

@@ -37,22 +37,16 @@ class ScreenFitter : public fw::Component {
 class MovingCamera : public fw::Component {
   FW_COMPONENT(MovingCamera)
  public:
-  static inline MovingCamera* instance = nullptr;
-
   float speed = 1;
   float maxShift = 0;
   fw::Ref<fw::GameObject> outline;
   fw::Ref<fw::GameObject> bg;
-  fw::Ref<LevelManager> man;        // taken in a start-of-level callback
+  fw::Ref<LevelManager> man;        // taken when the level starts
   fw::Ref<PhysicsController> phys;
 
   void awake() override;
   void update() override;
-  void onDestroy() override;
   void shiftAll(fw::Vec3 tarPos);
-
- private:
-  fw::Task takeLevelManager();
 };
 
 }  // namespace fallwise

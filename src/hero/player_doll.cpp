@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "hero/contact_reporters.h"
 #include "hero/player_events.h"
@@ -109,12 +110,7 @@ void PlayerDoll::setUp() {
   if (bodyRigid) bodyRigid->setMass(bodyMass);
 
   // Last, so the level manager meets a hero that is fully set up.
-  LevelManager::AddOnInit(registerWithLevel());
-}
-
-fw::Task PlayerDoll::registerWithLevel() {
-  if (LevelManager::instance) LevelManager::instance->initPlayer(&gameObject());
-  co_return;
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) { lm.initPlayer(&gameObject()); });
 }
 
 void PlayerDoll::onDestroy() {
@@ -134,11 +130,7 @@ bool PlayerDoll::isComponent(const fw::GameObject* go) const {
   return go == &gameObject() || listed(bodyParts, go);
 }
 
-bool PlayerDoll::isHero(const fw::GameObject* go) {
-  LevelManager* lm = LevelManager::instance;
-  PlayerDoll* doll = lm ? lm->playerDoll.get() : nullptr;
-  return doll && doll->isComponent(go);
-}
+bool PlayerDoll::isHero(const fw::GameObject* go) { return go && LevelSession::of(go->scene()).isHero(go); }
 
 fw::Rigidbody* PlayerDoll::getMainRigidbody() const { return bodyRigid.get(); }
 

@@ -118,7 +118,6 @@ class PlayerDoll : public fw::Component {
   void setUp();
   void followTorso();
   void applyMuscles();
-  fw::Task registerWithLevel();
 
   Emotion emotion_ = Emotion::Afraid;
   std::shared_ptr<std::set<int>> ownParts_;

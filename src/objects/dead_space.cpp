@@ -1,6 +1,7 @@
 #include "objects/dead_space.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "effects/scenery.h"
 #include "hero/player_doll.h"
@@ -14,10 +15,7 @@ namespace fallwise {
 namespace {
 
 // The level's live hero owns go (its root or a body part).
-bool heroPart(const fw::GameObject* go) {
-  auto* lm = LevelManager::instance;
-  return go && lm && lm->playerDoll && lm->playerDoll->isComponent(go);
-}
+bool heroPart(const fw::GameObject* go) { return go && LevelSession::of(go->scene()).isHero(go); }
 
 // The marker of objects that fail the level in dead space like the hero (a scenery component
 // without fields).
@@ -27,11 +25,8 @@ bool hasTargetMarker(const fw::GameObject& go) { return go.getComponent<TargetOb
 
 FW_REGISTER(DeadSpace, fw::Component) { t.field("manager", &DeadSpace::manager); }
 
-void DeadSpace::awake() { LevelManager::AddOnInit(takeManager()); }
-
-fw::Task DeadSpace::takeManager() {
-  manager = LevelManager::instance;
-  co_return;
+void DeadSpace::awake() {
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) { manager = &lm; });
 }
 
 void DeadSpace::onTriggerEnter(fw::Collider& other) {
@@ -67,7 +62,7 @@ void DamageZone::onTriggerEnter(fw::Collider& other) {
   fw::GameObject& go = other.gameObject();
   if (heroPart(&go)) {
     // A hero part is never swallowed, even by a zone that is off.
-    if (active) LevelManager::instance->ballDamage();
+    if (active) LevelSession::of(scene()).heroKilled();
     return;
   }
   if (destroyNonPlayerObj && go.getComponent<GraviObject>()) scene().destroy(&go);
@@ -76,10 +71,9 @@ void DamageZone::onTriggerEnter(fw::Collider& other) {
 FW_REGISTER(TouchFailObject, fw::Component) {}
 
 void TouchFailObject::onCollisionEnter(const fw::Collision& c) {
-  if (!LevelManager::instance) return;
   bool touched = heroPart(c.gameObject) ||
                  (c.collider && heroPart(&c.collider->gameObject()));
-  if (touched) LevelManager::instance->ballDamage();
+  if (touched) LevelSession::of(scene()).heroKilled();
 }
 
 }  // namespace fallwise

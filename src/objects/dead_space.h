@@ -16,9 +16,6 @@ class DeadSpace : public fw::Component {
 
   void awake() override;
   void onTriggerEnter(fw::Collider& other) override;
-
- private:
-  fw::Task takeManager();
 };
 
 class DamageZone : public fw::Component {

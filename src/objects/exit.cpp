@@ -1,6 +1,7 @@
 #include "objects/exit.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "hero/player_doll.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/type_info.h"
@@ -39,14 +40,9 @@ void Exit::awake() {
     closeR = p.x;
   }
   placeLeaves(closeL, closeR);
-  LevelManager::AddOnInit(waitForHero());
-}
-
-fw::Task Exit::waitForHero() {
-  if (!LevelManager::instance) co_return;
-  LevelManager::instance->target = &gameObject();
-  while (LevelManager::instance && !LevelManager::instance->player) co_await fw::wait(0.1);
-  if (LevelManager::instance) doll = LevelManager::instance->playerDoll;
+  LevelSession& level = LevelSession::of(scene());
+  level.onStarted(this, [this](LevelManager& lm) { lm.setTarget(&gameObject()); });
+  level.onHeroReady(this, [this](const LevelSession::Hero& h) { doll = h.doll; });
 }
 
 void Exit::update() {
@@ -94,8 +90,8 @@ void Exit::onTriggerEnter(fw::Collider& other) { checkGoal(other); }
 void Exit::onTriggerStay(fw::Collider& other) { checkGoal(other); }
 
 void Exit::checkGoal(fw::Collider& other) {
-  if (!doll || !LevelManager::instance) return;
-  if (doll->body && &other.gameObject() == doll->body.get()) LevelManager::instance->ballInTarget();
+  if (!doll) return;
+  if (doll->body && &other.gameObject() == doll->body.get()) LevelSession::of(scene()).heroReachedExit();
 }
 
 }  // namespace fallwise

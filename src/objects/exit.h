@@ -42,7 +42,6 @@ class Exit : public fw::Component {
   void onTriggerStay(fw::Collider& other) override;
 
  private:
-  fw::Task waitForHero();
   fw::Task doorProc(bool toOpen);
   void checkGoal(fw::Collider& other);
   void placeLeaves(float xL, float xR);

@@ -1,6 +1,6 @@
 #include "objects/goo.h"
 
-#include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/screen_utils.h"
 #include "hero/player_doll.h"
 #include "hero/player_events.h"
@@ -21,15 +21,12 @@ void Goo::awake() {
     transform().child(0)->gameObject().setActive(false);
     transform().child(1)->gameObject().setActive(true);
   }
-  LevelManager::AddOnInit(findHero());
+  LevelSession::of(scene()).onHeroReady(this, [this](const LevelSession::Hero& h) {
+    doll = h.doll;
+    pEvents = h.events;
+  });
   _id = idgen++;
   playFace("idle", true);
-}
-
-fw::Task Goo::findHero() {
-  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::wait(0.1);
-  doll = LevelManager::instance->playerDoll;
-  pEvents = LevelManager::instance->playerEvents;
 }
 
 void Goo::playFace(const std::string& name, bool loop) {

@@ -56,7 +56,6 @@ class Goo : public fw::Component {
   void onJointBreak(float breakForce) override;
 
  private:
-  fw::Task findHero();
   void playFace(const std::string& name, bool loop);
   std::string faceAnim_;
 };

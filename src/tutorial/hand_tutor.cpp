@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
@@ -40,7 +41,7 @@ fw::Task HandTutor::startRoutine() {
   setShown(false);
   if (!Active) co_return;
   co_await fw::wait(START_DELAY);
-  if (auto* lm = LevelManager::instance) lm->expectDirection = targetDirection;
+  if (LevelManager* lm = LevelSession::of(scene()).manager()) lm->setExpectDirection(targetDirection);
   motion_ = startTask(handMotion());
 }
 
@@ -67,14 +68,14 @@ fw::Task HandTutor::handMotion() {
 
 void HandTutor::update() {
   if (!Active) return;
-  LevelManager* lm = LevelManager::instance;
+  LevelManager* lm = LevelSession::of(scene()).manager();
   if (!lm) return;
   PhysicsController* phys = lm->physics();
   const bool menuShown = lm->failMenu && lm->failMenu->activeInHierarchy();
   setShown(phys && phys->isActive() && !menuShown);
 
   if (lm->gravityDirection != targetDirection) return;
-  lm->expectDirection = LevelManager::Direction::Zero;
+  lm->setExpectDirection(LevelManager::Direction::Zero);
   if (OnCompleteObj && OnCompleteObj->activeInHierarchy()) {
     try {
       OnCompleteObj->sendMessage(OnCompleteMess);

@@ -1,6 +1,7 @@
 #include "tutorial/tutor_arrow.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "platform/scene/scene.h"
 
 namespace fallwise {
@@ -19,7 +20,7 @@ void TutorArrow::run() { show(true); }
 void TutorArrow::hide() { show(false); }
 
 void TutorArrow::update() {
-  auto* lm = LevelManager::instance;
+  LevelManager* lm = LevelSession::of(scene()).manager();
   if (lm && lm->isGameEnded()) fw::destroy(&gameObject());
 }
 

@@ -49,7 +49,7 @@ fw::Task Tutorial::runSequence(LevelManager* lm) {
     fw::Vec3 base{1, 1, 1};
     if (fw::Transform* first = lm->transform().child(0)) base = first->localScale();
     window->transform().setLocalScale(base * 0.02f);
-    lm->activeTutor = window;
+    lm->setActiveTutor(window);
     fw::Ref<fw::GameObject> shown(window);
     while (shown) co_await fw::nextFrame();
   }
@@ -59,7 +59,7 @@ fw::Task Tutorial::runSequence(LevelManager* lm) {
     stat->stage(Stat::Stage::tutor_touched, 0);
   }
   fw::Time::setTimeScale(1);
-  lm->activeTutor.reset();
+  lm->setActiveTutor(nullptr);
 }
 
 void Tutorial::click() { fw::destroy(&gameObject()); }

@@ -1,6 +1,7 @@
 #include "ui/change_pers_menu.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "progress/local_settings.h"
@@ -123,7 +124,7 @@ fw::Task ChangePersMenu::btnToScl(fw::Vec3 maxScl, float time) {
 }
 
 void ChangePersMenu::toMenu() {
-  if (LevelManager::instance) LevelManager::instance->toMenu();
+  if (LevelManager* lm = LevelSession::of(scene()).manager()) lm->toMenu();
 }
 
 void ChangePersMenu::toMenuAsk() { ask(false); }
@@ -135,12 +136,14 @@ void ChangePersMenu::ask(bool fullReload) {
   fw::Ref<fw::GameObject> layer = persBtnsLayer;
   bool menuShown = gameObject().activeSelf();
   bool layerShown = layer && layer->activeSelf();
+  fw::Scene* level = &scene();  // the window lives in this scene, so the callback never outlives it
   YesNoWindow* w = YesNoWindow::open(
       yesNoTemplate, gameObject(), "pauseH", msg,
-      [fullReload] {
-        if (!LevelManager::instance) return;
-        if (fullReload) LevelManager::instance->reloadFullClick();
-        else LevelManager::instance->toMenu();
+      [level, fullReload] {
+        LevelManager* lm = LevelSession::of(*level).manager();
+        if (!lm) return;
+        if (fullReload) lm->reloadFullClick();
+        else lm->toMenu();
       },
       [menu, layer, menuShown, layerShown] {
         if (menu) menu->setActive(menuShown);

@@ -1,6 +1,7 @@
 #include "ui/pause_menu.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "platform/time/time.h"
 #include "progress/local_settings.h"
 #include "ui/translator.h"
@@ -26,17 +27,19 @@ void PauseMenu::onEnable() { updIndicators(); }
 void PauseMenu::updIndicators() {
   if (!fw::Time::isDevelopmentBuild()) return;
   ui::setText(cheatIndicator.get(), LocalSettings::immortalCheat ? "YES" : "NO");
-  bool succ = LevelManager::instance && LevelManager::instance->useSuccMenu;
+  LevelManager* lm = LevelSession::of(scene()).manager();
+  bool succ = lm && lm->useSuccMenu;
   ui::setText(succMenuIndicator.get(), succ ? "YES" : "NO");
 }
 
 void PauseMenu::toMenu() {
   fw::Ref<fw::GameObject> menu(&gameObject());
   const char* msg = LocalSettings::levelSave ? "save_exit" : "menu_exit";
+  fw::Scene* level = &scene();  // the window lives in this scene, so the callback never outlives it
   YesNoWindow* w = YesNoWindow::open(
       yesNoTemplate, gameObject(), "pauseH", msg,
-      [] {
-        if (LevelManager::instance) LevelManager::instance->toMenu();
+      [level] {
+        if (LevelManager* lm = LevelSession::of(*level).manager()) lm->toMenu();
       },
       [menu] {
         if (menu) menu->setActive(true);
@@ -51,13 +54,13 @@ void PauseMenu::changeCheat() {
 }
 
 void PauseMenu::useSuccMenu() {
-  if (LevelManager::instance) LevelManager::instance->useSuccMenu = !LevelManager::instance->useSuccMenu;
+  if (LevelManager* lm = LevelSession::of(scene()).manager()) lm->setUseSuccMenu(!lm->useSuccMenu);
   updIndicators();
 }
 
 void PauseMenu::reset() {
   LocalSettings::reset();
-  if (LevelManager::instance) LevelManager::instance->toMenu();
+  if (LevelManager* lm = LevelSession::of(scene()).manager()) lm->toMenu();
 }
 
 FW_REGISTER(PauseMenu, fw::Component) {

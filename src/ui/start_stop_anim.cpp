@@ -1,15 +1,13 @@
 #include "ui/start_stop_anim.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "ui/ui_seam.h"
 
 namespace fallwise {
 
-void StartStopAnim::awake() { startTask(registerWhenReady()); }
-
-fw::Task StartStopAnim::registerWhenReady() {
-  while (!LevelManager::instance) co_await fw::nextFrame();
-  LevelManager::instance->startStop.push_back(fw::Ref<StartStopAnim>(this));
+void StartStopAnim::awake() {
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) { lm.addStartStop(this); });
 }
 
 void StartStopAnim::stop() {

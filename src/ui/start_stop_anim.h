@@ -10,9 +10,6 @@ class StartStopAnim : public fw::Component {
  public:
   void awake() override;
   void stop();
-
- private:
-  fw::Task registerWhenReady();
 };
 
 }  // namespace fallwise

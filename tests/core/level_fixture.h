@@ -8,6 +8,7 @@
 #include "comics/comics_scheduler.h"
 #include "core/ground_indicator.h"
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "core/user_input.h"
 #include "hero/player_doll.h"
@@ -32,25 +33,23 @@ inline std::string catalogue() {
   return s + "]}";
 }
 
-// Registers a placeholder with the level manager, as the hero's own start-of-level callback does.
+// Registers a placeholder with the level manager when the level starts, as the hero does.
 class HeroRegistrar : public fw::Component {
   FW_COMPONENT(HeroRegistrar)
  public:
-  void awake() override { LevelManager::AddOnInit(enter()); }
-
- private:
-  fw::Task enter() {
-    if (LevelManager::instance) LevelManager::instance->initPlayer(&gameObject());
-    co_return;
+  void awake() override {
+    fallwise::LevelSession::of(scene()).onStarted(this, [this](LevelManager& m) { m.initPlayer(&gameObject()); });
   }
 };
 
 // A hero template: root with the hero's components (which register themselves), a torso child.
+// The captain carries his gravity field, as the shipped template does.
 inline fw::Prefab heroTemplate(const std::string& persName) {
   auto d = std::make_shared<fw::TemplateData>();
   d->name = "test/" + persName;
   d->file = "inline hero";
-  d->root = fw::JsonNode::parse(R"({"name": "Hero", "components": [
+  std::string field = persName == "captain" ? R"({"type": "HeroGravityField", "radius": 3.1},)" : "";
+  d->root = fw::JsonNode::parse(R"({"name": "Hero", "components": [)" + field + R"(
       {"type": "PlayerDoll", "persName": ")" + persName + R"(", "body": {"ref": "Torso"}},
       {"type": "PlayerEvents"}],
     "children": [{"name": "Torso", "components": [{"type": "Rigidbody"}, {"type": "BoxCollider"}]}]})");
@@ -70,7 +69,6 @@ class LevelTest : public fwtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    LevelManager::resetForTests();
     fallwise::LocalSettings::resetForTests();
     fallwise::ComicsScheduler::resetForTests();
     fallwise::LoadScene::resetForTests();
@@ -79,7 +77,6 @@ class LevelTest : public fwtest::EngineTest {
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
   }
   void TearDown() override {
-    LevelManager::resetForTests();
     fallwise::LocalSettings::resetForTests();
     fw::AppConfig::statsUrl.clear();
     EngineTest::TearDown();

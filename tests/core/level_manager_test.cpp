@@ -8,38 +8,7 @@
 using namespace coretest;
 using fallwise::LocalSettings;
 
-namespace {
-
-fw::Task recordRuns(std::vector<std::string>* out, std::string tag) {
-  out->push_back(tag + " runs");
-  co_await fw::nextFrame();
-  out->push_back(tag + " next frame");
-}
-
-}  // namespace
-
 class LevelManagerTest : public LevelTest {};
-
-TEST_F(LevelManagerTest, CallbacksWaitForTheManagerOrRunAtOnce) {
-  std::vector<std::string> seen;
-  LevelManager::AddOnInit(recordRuns(&seen, "early"));
-  EXPECT_TRUE(seen.empty());
-  EXPECT_EQ(LevelManager::onInitCallbacks.size(), 1u);
-
-  level3();
-  EXPECT_EQ(LevelManager::instance, lm);
-  EXPECT_EQ(seen, (std::vector<std::string>{"early runs"}));
-  EXPECT_TRUE(LevelManager::onInitCallbacks.empty());
-
-  LevelManager::AddOnInit(recordRuns(&seen, "late"));
-  EXPECT_EQ(seen.back(), "late runs");
-  frames(2);
-  EXPECT_EQ(seen, (std::vector<std::string>{"early runs", "late runs", "early next frame", "late next frame"}));
-
-  fw::Engine::instance().scene()->destroy(level);
-  frames(1);
-  EXPECT_EQ(LevelManager::instance, nullptr);
-}
 
 TEST_F(LevelManagerTest, FindsItsCatalogueEntryByEitherSceneNameForm) {
   struct Case {
@@ -49,7 +18,6 @@ TEST_F(LevelManagerTest, FindsItsCatalogueEntryByEitherSceneNameForm) {
   } cases[] = {{"LevelsProduction/L3", 3, true}, {"L16", 16, true}, {"LevelsProduction/Nope", 0, false}};
   for (auto& c : cases) {
     fw::Log::clearRecent();
-    LevelManager::resetForTests();
     LevelOptions o;
     o.sceneName = c.scene;
     level3(o);
@@ -96,7 +64,6 @@ TEST_F(LevelManagerTest, DirectionChangesAndTheirRefusals) {
       {PhysicsStopped, Direction::Left, false}, {TutorOpen, Direction::Left, false},
   };
   for (auto& c : cases) {
-    LevelManager::resetForTests();
     level3();
     fw::Rigidbody* rb = box({0, 0}, {3, -4});
     if (c.lock == ExpectRight) lm->expectDirection = Direction::Right;
@@ -160,7 +127,6 @@ TEST_F(LevelManagerTest, CharacterMenuAtEntryStopsPhysicsOnce) {
   EXPECT_FALSE(fw::Log::contains("CALL CHANGE Left"));
 
   // Coming back through a restart does not offer it again.
-  LevelManager::resetForTests();
   level3();
   EXPECT_FALSE(lm->failMenu->activeSelf());
   frames(8);

@@ -156,7 +156,6 @@ TEST_F(LevelOutcomeTest, NextLevelTargets) {
       {"LevelsProduction/Missing", "", "LevelsProduction/L1", ""},  // treated as the first level
   };
   for (auto& c : cases) {
-    LevelManager::resetForTests();
     fallwise::ComicsScheduler::resetForTests();
     fallwise::LoadScene::resetForTests();
     fw::Log::clearRecent();
@@ -198,7 +197,6 @@ TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
   for (auto& c : cases) {
     // The previous case asked for another scene; it must not replace this case's level.
     fw::Engine::instance().cancelPendingScene();
-    LevelManager::resetForTests();
     fallwise::LoadScene::resetForTests();
     level3();
     auto save = std::make_shared<LocalSettings::LevelSave>();

@@ -30,7 +30,6 @@ TEST_F(PhysicsControllerTest, VelocityDampingOnATurnFromDown) {
       {"natural", Mode::NaturalGravitation, false, {0, 0}, 1, 0, {3, -4}, {3, -4}},
   };
   for (auto& c : cases) {
-    LevelManager::resetForTests();
     fw::Scene& s = level3();
     pc->changeGMode = c.mode;
     if (c.radius) {

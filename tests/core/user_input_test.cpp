@@ -66,7 +66,6 @@ TEST_F(UserInputTest, SwipesAndKeysTurnGravity) {
       {"A and W together: left only", {keys({K::A, K::W})}, {"Left"}},
   };
   for (auto& c : cases) {
-    LevelManager::resetForTests();
     fw::Input::reset();
     level3();
     lm->changeGravity(c.from);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "hero/contact_reporters.h"
 #include "hero/player_doll.h"
@@ -65,12 +66,10 @@ class HeroTest : public fwtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    LevelManager::resetForTests();
     fallwise::LocalSettings::resetForTests();
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
   }
   void TearDown() override {
-    LevelManager::resetForTests();
     fallwise::LocalSettings::resetForTests();
     EngineTest::TearDown();
   }
@@ -80,7 +79,10 @@ class HeroTest : public fwtest::EngineTest {
     fw::Engine::instance().setScene(fw::SceneLoader::loadText(roomScene(o), "room", "HeroRoom"));
     return *fw::Engine::instance().scene();
   }
-  LevelManager* lm() const { return LevelManager::instance; }
+  LevelManager* lm() const {
+    fw::Scene* s = fw::Engine::instance().scene();
+    return s ? fallwise::LevelSession::of(*s).manager() : nullptr;
+  }
   PlayerDoll* doll() const { return lm() ? lm()->playerDoll.get() : nullptr; }
   fw::GameObject* part(const std::string& name) const {
     return doll() ? doll()->gameObject().find(name) : nullptr;

@@ -80,7 +80,6 @@ TEST_F(PlayerDollTest, EachCharacterHasItsOwnBuild) {
   } cases[] = {{PlayerType::Man, "man"}, {PlayerType::Girl, "girl"}, {PlayerType::Fat, "fat"}, {PlayerType::Captain, "captain"}};
   float manMass = 0;
   for (auto& c : cases) {
-    LevelManager::resetForTests();
     room(c.who);
     ASSERT_NE(doll(), nullptr) << c.name;
     EXPECT_EQ(doll()->persName, c.name);

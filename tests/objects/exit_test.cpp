@@ -27,7 +27,7 @@ class ExitTest : public testing::HeroLevelTest {
 
 TEST_F(ExitTest, RegistersItselfAsTheLevelTarget) {
   load();
-  EXPECT_EQ(LevelManager::instance->target.get(), &exit->gameObject());
+  EXPECT_EQ(manager().target.get(), &exit->gameObject());
 }
 
 TEST_F(ExitTest, DoorOpensCloserThanTwoUnitsOverAllThreeAxes) {
@@ -88,20 +88,20 @@ TEST_F(ExitTest, OnlyTheTorsoWins) {
   publishHero();
   place("Hero/Hand", {0, 0, 0});
   frames(10);
-  EXPECT_FALSE(LevelManager::instance->finishCalled);
+  EXPECT_FALSE(manager().finishCalled);
   place("Hero/Torso", {0, 0.2f, 0});
   frames(2);
-  EXPECT_TRUE(LevelManager::instance->finishCalled);
+  EXPECT_TRUE(manager().finishCalled);
 }
 
 TEST_F(ExitTest, TorsoAlreadyInsideWinsOnceTheHeroIsKnown) {
   load();
   place("Hero/Torso", {0, 0, 0});
   frames(5);
-  EXPECT_FALSE(LevelManager::instance->finishCalled);
+  EXPECT_FALSE(manager().finishCalled);
   publishHero();
   frames(2);
-  EXPECT_TRUE(LevelManager::instance->finishCalled);
+  EXPECT_TRUE(manager().finishCalled);
 }
 
 TEST_F(ExitTest, OtherBodiesDoNotWin) {
@@ -112,7 +112,7 @@ TEST_F(ExitTest, OtherBodiesDoNotWin) {
   box->addComponent<fw::Rigidbody>();
   box->addComponent<fw::BoxCollider>();
   frames(10);
-  EXPECT_FALSE(LevelManager::instance->finishCalled);
+  EXPECT_FALSE(manager().finishCalled);
 }
 
 }  // namespace

@@ -75,7 +75,6 @@ TEST_F(GooTest, BreakingOrReleasingFreesTheHero) {
     const char* how;
   } cases[] = {{"pulled apart"}, {"released"}, {"destroyed"}};
   for (auto& c : cases) {
-    LevelManager::resetForTests();
     fw::Scene& s = blobs({-2.5f, 0});
     seconds(1);
     PlayerDoll& d = *doll();

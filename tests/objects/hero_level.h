@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "hero/player_doll.h"
 #include "platform/physics/physics.h"
 #include "progress/local_settings.h"
@@ -31,12 +32,10 @@ class HeroLevelTest : public fwtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
-    LevelManager::resetForTests();
     LocalSettings::resetForTests();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    LevelManager::resetForTests();
     LocalSettings::resetForTests();
   }
   // `objects` follows the hero in the scene's object list (start it with a comma).
@@ -46,7 +45,7 @@ class HeroLevelTest : public fwtest::EngineTest {
     fw::PhysicsWorld::current().setGravity(gravity);
   }
   fw::GameObject* find(const std::string& path) { return fw::Engine::instance().scene()->find(path); }
-  LevelManager& manager() { return *LevelManager::instance; }
+  LevelManager& manager() { return *LevelSession::of(*fw::Engine::instance().scene()).manager(); }
   void publishHero() {
     find("Hero")->setActive(true);
     ASSERT_EQ(manager().player.get(), find("Hero"));

@@ -121,7 +121,6 @@ TEST_F(TutorialTest, NoWindowsWhileTheCharacterMenuIsUpOrWithACheckpoint) {
   EXPECT_EQ(window(), nullptr);
   EXPECT_EQ(fw::Time::timeScale(), 1);
 
-  LevelManager::resetForTests();
   LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
   levelWithTutors({preset("h1", "b1")});
   EXPECT_EQ(window(), nullptr);

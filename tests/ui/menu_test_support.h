@@ -25,7 +25,6 @@ class MenuTest : public fwtest::EngineTest {
     LocalSettings::resetForTests();
     LocalSettings::loaded = true;  // no store: the tests set progress directly
     LocalSettings::persOpenMap = {{0, 0}, {1, 3}, {2, 7}, {3, 11}};
-    fallwise::LevelManager::resetForTests();
     fallwise::LoadScene::resetForTests();
     fallwise::Translator::init(fw::Resources::readText("data/lang/en.json"));
     fw::Time::setDevelopmentBuild(false);
@@ -33,7 +32,6 @@ class MenuTest : public fwtest::EngineTest {
   void TearDown() override {
     fwtest::EngineTest::TearDown();
     LocalSettings::resetForTests();
-    fallwise::LevelManager::resetForTests();
     fallwise::Translator::resetForTests();
     fw::Time::setDevelopmentBuild(false);
   }

@@ -362,7 +362,9 @@ def template(out, name):
             "happyFace": ref("Head/HappyFace"), "angryFace": ref("Head/AngryFace"),
             "afraidFace": ref("Head/AfraidFace"), "disorientFace": ref("Head/DisorientFace")}
     events = {"type": "PlayerEvents", "exitAnimPref": "heroes/ExitAnim", "useBlood": False}
-    root = {"name": name, "components": [
+    # The captain carries his own gravity field; it listens before the doll registers the hero.
+    field = [{"type": "HeroGravityField", "radius": 3.1}] if name == "Captain" else []
+    root = {"name": name, "components": field + [
         doll, events,
         # The root follows the torso; its trigger lets portals see the hero leave.
         {"type": "Rigidbody", "mass": 0.05, "gravityScale": 0, "freezeRotation": True},
