@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "hero/player_doll.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
@@ -22,12 +23,7 @@ FW_REGISTER(JumpZone, fw::Component) {
 
 void JumpZone::awake() {
   if (transform().childCount() > 0) face.reset(&transform().child(0)->gameObject());
-  LevelManager::AddOnInit(findHero());
-}
-
-fw::Task JumpZone::findHero() {
-  while (!(LevelManager::instance && LevelManager::instance->playerDoll)) co_await fw::nextFrame();
-  player = LevelManager::instance->playerDoll;
+  LevelSession::of(scene()).onHeroReady(this, [this](const LevelSession::Hero& h) { player = h.doll; });
 }
 
 void JumpZone::update() { frameChanged = true; }

@@ -34,7 +34,6 @@ class JumpZone : public fw::Component {
   void onCollisionEnter(const fw::Collision& c) override;
 
  private:
-  fw::Task findHero();
   fw::Task swell();
   void setFaceSize(float s);
 };

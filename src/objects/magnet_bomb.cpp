@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "hero/player_doll.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
@@ -21,17 +22,13 @@ FW_REGISTER(MagnetBomb, fw::Component) {
 }
 
 void MagnetBomb::awake() {
-  LevelManager::AddOnInit(findHero());
+  LevelSession::of(scene()).onHeroReady(this, [this](const LevelSession::Hero& h) {
+    player = h.player;
+    doll = h.doll;
+    ballRigid.reset(doll ? doll->getMainRigidbody() : nullptr);
+    selfRigid.reset(getComponent<fw::Rigidbody>());
+  });
   setLight(true);
-}
-
-fw::Task MagnetBomb::findHero() {
-  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::wait(0.1);
-  LevelManager& lm = *LevelManager::instance;
-  player = lm.player;
-  doll = lm.playerDoll;
-  ballRigid.reset(doll ? doll->getMainRigidbody() : nullptr);
-  selfRigid.reset(getComponent<fw::Rigidbody>());
 }
 
 fw::Vec2 MagnetBomb::pull(AttractLaw law, float k, fw::Vec3 r, float heroMass, float bombMass) {
@@ -53,7 +50,7 @@ void MagnetBomb::update() {
 
 void MagnetBomb::onCollisionEnter(const fw::Collision& c) {
   if (!doll || !doll->isComponent(c.gameObject)) return;
-  LevelManager* lm = LevelManager::instance;
+  LevelManager* lm = LevelSession::of(scene()).manager();
   if (!lm) return;
   bool wasAlive = !lm->ballDamaged;
   lm->ballDamage();

@@ -46,7 +46,6 @@ class MagnetBomb : public fw::Component {
   void onCollisionEnter(const fw::Collision& c) override;
 
  private:
-  fw::Task findHero();
 };
 
 }  // namespace fallwise

@@ -1,6 +1,7 @@
 #include "objects/niwl.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "hero/player_doll.h"
 #include "platform/physics/physics.h"
@@ -14,12 +15,11 @@ FW_REGISTER(Niwl, fw::Component) {
   t.field("friction", &Niwl::friction);
 }
 
-void Niwl::awake() { LevelManager::AddOnInit(findHero()); }
-
-fw::Task Niwl::findHero() {
-  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::nextFrame();
-  doll = LevelManager::instance->playerDoll;
-  ballRigid.reset(doll ? doll->getMainRigidbody() : nullptr);
+void Niwl::awake() {
+  LevelSession::of(scene()).onHeroReady(this, [this](const LevelSession::Hero& h) {
+    doll = h.doll;
+    ballRigid.reset(doll ? doll->getMainRigidbody() : nullptr);
+  });
 }
 
 void Niwl::onTriggerStay(fw::Collider& other) {

@@ -34,7 +34,6 @@ class Niwl : public fw::Component {
   void onTriggerStay(fw::Collider& other) override;
 
  private:
-  fw::Task findHero();
 };
 
 }  // namespace fallwise

@@ -1,6 +1,7 @@
 #include "objects/portal.h"
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "hero/player_doll.h"
 #include "hero/player_events.h"
 #include "platform/audio/audio.h"
@@ -18,14 +19,11 @@ fw::GameObject* ownerOf(fw::Collider& c) {
 }  // namespace
 
 void PortalObject::awake() {
-  LevelManager::AddOnInit(findHero());
+  LevelSession::of(scene()).onHeroReady(this, [this](const LevelSession::Hero& h) {
+    player = h.player;
+    doll = h.doll;
+  });
   changeColor(ringColor);
-}
-
-fw::Task PortalObject::findHero() {
-  while (!(LevelManager::instance && LevelManager::instance->player)) co_await fw::wait(0.1);
-  player = LevelManager::instance->player;
-  doll = LevelManager::instance->playerDoll;
 }
 
 void PortalObject::changeColor(fw::Color c) {

@@ -36,7 +36,6 @@ class PortalObject : public fw::Component {
   void onTriggerExit(fw::Collider& other) override;
 
  private:
-  fw::Task findHero();
   void disarm();
   bool isHero(const fw::GameObject* obj) const;
   uint64_t disarmedFrame_ = 0;

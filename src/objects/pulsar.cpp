@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "core/physics_controller.h"
 #include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
@@ -41,7 +42,10 @@ void PulsarTarget::onTriggerExit(fw::Collider& other) {
 }
 
 void Pulsar::awake() {
-  LevelManager::AddOnInit(takeLevel());
+  LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) {
+    manager.reset(&lm);
+    physics.reset(lm.physics());
+  });
   if (distortionObj) distMat.reset(distortionObj->getComponent<fw::Renderer>());
   if (insideHoleZone) zoneIn.reset(insideHoleZone->getComponent<PulsarTarget>());
   if (zoneIn) zoneIn->inCallback = [this](fw::GameObject* obj) { pinOnEntry(obj); };
@@ -50,12 +54,6 @@ void Pulsar::awake() {
 
 void Pulsar::onDestroy() {
   if (zoneIn) zoneIn->inCallback = nullptr;
-}
-
-fw::Task Pulsar::takeLevel() {
-  if (!LevelManager::instance) co_return;
-  manager.reset(LevelManager::instance);
-  physics.reset(LevelManager::instance->physics());
 }
 
 void Pulsar::activate() {

@@ -90,7 +90,6 @@ class Pulsar : public fw::Component {
   void onDestroy() override;
 
  private:
-  fw::Task takeLevel();
   void enter(State s, double now);
   void distort(float v);
   void pull(float f);

@@ -25,7 +25,6 @@ class ButtonDoorTest : public HeroLevelTest {
   }
   void reload() {
     fwtest::trace().clear();
-    LevelManager::resetForTests();
     loadLevel(fixtureObjects("button_door"), {0, 6}, {0, 0});
     button = find("Button")->getComponent<ButtonObject>();
     door = find("Door")->getComponent<Door>();
@@ -137,7 +136,6 @@ TEST_F(ButtonDoorTest, TheSceneSetsTheStateADoorStartsIn) {
     std::string objs = fixtureObjects("button_door");
     size_t at = objs.find("\"changeStateTime\": 2");
     objs.insert(at, std::string("\"state\": \"") + c.state + "\", ");
-    LevelManager::resetForTests();
     loadLevel(objs, {0, 6}, {0, 0});
     Door* d = find("Door")->getComponent<Door>();
     frames(1);

@@ -116,7 +116,6 @@ TEST_F(PulsarTest, PullIsMassOverDistanceSquaredCappedAndSpeedsAreHeld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.force);
     SCOPED_TRACE(c.at.x + c.at.y);
-    fallwise::LevelManager::resetForTests();
     Pulsar& p = load(R"(, "timeBefore": 0, "timeToUp": 0.0001, "forceAtMax": )" + std::to_string(c.force));
     fw::Rigidbody* near = find("Near")->getComponent<fw::Rigidbody>();
     near->moveTo(c.at, 0);
