@@ -2,6 +2,7 @@
 
 #include "comics/comics_scheduler.h"
 #include "core/level_manager.h"
+#include "core/level_session.h"
 #include "platform/engine/app_config.h"
 #include "platform/engine/engine.h"
 #include "platform/http/http.h"
@@ -60,7 +61,6 @@ bool prepareLevelRuns(const std::vector<std::string>& entries, std::string& erro
       return false;
     }
   }
-  LevelManager::resetForTests();
   return true;
 }
 
@@ -97,7 +97,8 @@ LevelRunResult playLevelRun(const LevelRunSpec& spec) {
   while (r.frames < spec.frameLimit && !engine.quitRequested()) {
     engine.runFrame();
     ++r.frames;
-    const LevelManager* lm = LevelManager::instance;
+    Scene* level = engine.scene();
+    const LevelManager* lm = level ? fallwise::LevelSession::of(*level).manager() : nullptr;
     if (!lm) continue;
     if (lm->failCalled) {
       r.failed = true;
