@@ -52,6 +52,9 @@ def background_svg(top, bottom, accent, motif):
             pts = " ".join(f"{x},{row + (0 if (x // 100) % 2 else 60)}" for x in range(0, w + 100, 100))
             parts.append(f'<polyline points="{pts}" fill="none" stroke="{accent}" stroke-opacity="0.1" stroke-width="8"/>')
         parts.append(f'<rect x="0" y="0" width="{w}" height="{h}" fill="none" stroke="{accent}" stroke-opacity="0.2" stroke-width="30" stroke-dasharray="60 40"/>')
+    else:
+        from .machines import background_motif
+        parts += background_motif(motif, w, h, accent)
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 
