@@ -1,7 +1,7 @@
 """Bounce: the dummy drops into a shaft onto a jump pad and is thrown back up, higher with each
 bounce. The only way out is the window high in the shaft's right wall: turn gravity right
-while a bounce carries him past it, across the pit of dead space, then down onto the step
-with the exit."""
+while a bounce carries him past it, across the pit of dead space to the far wall, then down into
+the exit below."""
 from .builder import Look, XMAX, YMAX
 from .machines import jump_pad
 
@@ -16,9 +16,8 @@ def build(L):
     L.wall(-4.4, 3.9, -3.8, YMAX, "ShaftLintel")
     jump_pad(L, -6.4, -4.32, width=2.2, force=700, name="Pad")
     L.hero(-6.4, 1.0)
-    # Beyond: the pit, and the step with the exit by the right wall.
-    L.wall(4.6, -YMAX, XMAX, -2.6, "Step")
-    L.dead(-3.8, -YMAX, 4.6, -3.9)
-    L.exit(7.3, -1.75, scale=1.2)
+    # Beyond: the pit, and the exit on the floor by the right wall, below any flight.
+    L.dead(-3.8, -YMAX, 5.6, -3.9)
+    L.exit(7.2, -3.45)
     L.sign(-4.1, 0.5, "arrow")
     L.sign(0.4, -2.9, "warning")
