@@ -119,7 +119,9 @@ TEST_F(Program, ASceneNamedByDashDashSceneThatCannotBeBuiltExitsWithStatusTwo) {
     auto r = fwtest::runGame({"--headless", "--assets", tmp.file("assets"), "--scene", c.scene, "--frames", "30",
                               "--data-dir", tmp.file("data")});
     EXPECT_EQ(r.status, c.status) << r.output;
-    if (c.message) EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    if (c.message) {
+      EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
   }
 }
 
