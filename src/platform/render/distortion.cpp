@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/render/draw_context.h"
 #include "platform/render/render_device.h"
 #include "platform/scene/type_info.h"
 
@@ -17,6 +18,8 @@ float Distortion::worldRadius() const {
   Vec3 s = transform().lossyScale();
   return radius * std::max(std::fabs(s.x), std::fabs(s.y));
 }
+
+void Distortion::draw(DrawContext& ctx) { ctx.distortion(transform().position().xy(), worldRadius(), strength()); }
 
 float lensScale(float r, float strength) {
   if (r >= 1) return 1;

@@ -20,6 +20,8 @@ class Distortion : public Renderer {
   float strength() const { return material.getFloat("_DistortionStrength"); }
   // Radius on screen in world units, after the object's scale.
   float worldRadius() const;
+
+  void draw(DrawContext& ctx) override;
 };
 
 // Engine-internal: reads back the disc of `radiusPx` around pixel (cx, cy) of the render target

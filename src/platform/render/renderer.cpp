@@ -1,10 +1,16 @@
 #include "platform/render/renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/render/draw_context.h"
 #include "platform/scene/type_info.h"
 
 namespace fw {
 
-FW_REGISTER(Renderer, Component) {
+FW_REGISTER(Drawable, Component) {}
+
+FW_REGISTER(Renderer, Drawable) {
   t.field("material", &Renderer::material);
   t.field("sortingOrder", &Renderer::sortingOrder);
 }
@@ -17,7 +23,7 @@ FW_REGISTER(SpriteRenderer, Renderer) {
   t.field("size", &SpriteRenderer::size);
 }
 
-FW_REGISTER(PointLight, Component) {
+FW_REGISTER(PointLight, Drawable) {
   t.field("color", &PointLight::color);
   t.field("intensity", &PointLight::intensity);
   t.field("range", &PointLight::range);
@@ -25,9 +31,91 @@ FW_REGISTER(PointLight, Component) {
 
 FW_REGISTER(Primitive, Renderer) { t.field("shape", &Primitive::shape); }
 
+// ---- the draw list ----
+
+void Drawable::onListed(bool listed) {
+  Scene& s = scene();
+  if (listed) s.service<DrawList>().add(*this);
+  else if (DrawList* l = s.findService<DrawList>()) l->remove(*this);
+}
+
+void DrawList::add(Drawable& d) {
+  if (d.listIndex_ != size_t(-1)) return;
+  d.listIndex_ = items_.size();
+  items_.push_back(&d);
+}
+
+void DrawList::remove(Drawable& d) {
+  size_t i = d.listIndex_;
+  if (i >= items_.size() || items_[i] != &d) return;
+  items_[i] = items_.back();
+  items_[i]->listIndex_ = i;
+  items_.pop_back();
+  d.listIndex_ = size_t(-1);
+}
+
+// ---- the built-in drawables ----
+
+namespace {
+Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+}  // namespace
+
 Vec2 SpriteRenderer::drawSize() const {
   if (size.x != 0 || size.y != 0) return size;
   return sprite.size();
+}
+
+void SpriteRenderer::draw(DrawContext& ctx) {
+  RenderDevice& d = ctx.device();
+  const Transform& tr = transform();
+  Vec3 scale = tr.lossyScale();
+  Vec2 sz = drawSize();
+  Vec2 world{sz.x * scale.x, sz.y * scale.y};
+  const Material& m = material;
+  Color col = mul(color, m.color());
+  if (sprite && col.a > 0.002f) {
+    SDL_Texture* tex = nullptr;
+    if (sprite.image()) tex = d.imageTexture(sprite.image());
+    else tex = d.fileTexture(sprite.path(), ctx.px(world.x), ctx.px(world.y), this);
+    if (tex) {
+      DrawContext::setMods(tex, col);
+      if (m.shader == Material::Shader::Additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+      ctx.quad(tex, tr.position().xy(), world, sprite.pivot, tr.rotation(), flipX, flipY);
+    }
+  }
+  if (m.shader == Material::Shader::Distortion)
+    ctx.distortion(tr.position().xy(), 0.5f * std::max(std::fabs(world.x), std::fabs(world.y)),
+                   m.getFloat("_DistortionStrength"));
+}
+
+void Primitive::draw(DrawContext& ctx) {
+  const Transform& tr = transform();
+  Vec3 scale = tr.lossyScale();
+  using P = RenderDevice::Procedural;
+  P kind = shape == Shape::Sphere ? P::Sphere : shape == Shape::Cylinder ? P::Cylinder : P::White;
+  float h = shape == Shape::Cylinder ? 2.0f : 1.0f;
+  Vec2 world{scale.x, h * scale.y};
+  Color col = material.color();
+  if (col.a > 0.002f) {
+    SDL_Texture* tex = ctx.device().procedural(kind, ctx.px(world.x), ctx.px(world.y), this);
+    if (!tex) return;
+    DrawContext::setMods(tex, col);
+    ctx.quad(tex, tr.position().xy(), world, {0.5f, 0.5f}, tr.rotation(), false, false);
+  }
+  if (material.shader == Material::Shader::Distortion)
+    ctx.distortion(tr.position().xy(), 0.5f * std::max(std::fabs(world.x), std::fabs(world.y)),
+                   material.getFloat("_DistortionStrength"));
+}
+
+void PointLight::draw(DrawContext& ctx) {
+  if (range <= 0 || intensity <= 0) return;
+  SDL_Texture* tex = ctx.device().procedural(RenderDevice::Procedural::Glow, ctx.px(range * 2), ctx.px(range * 2), this);
+  if (!tex) return;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+  // Strength saturates gently: a strong light glows, but never washes out what it lights.
+  float strength = 0.6f * (1.0f - std::exp(-intensity / 4.0f));
+  DrawContext::setMods(tex, {color.r, color.g, color.b, strength * color.a});
+  ctx.quad(tex, transform().position().xy(), {range * 2, range * 2}, {0.5f, 0.5f}, 0, false, false);
 }
 
 GameObject* Primitive::create(Scene& scene, Shape shape, Transform* parent) {

@@ -1,5 +1,5 @@
 #pragma once
-// Things drawn in the world: sprites, shaded primitives, point lights.
+// Things drawn in the world: sprites, shaded primitives, point lights (drawables, drawable.h).
 //
 // Draw order: larger z is further away and drawn first; equal z by `sortingOrder` (larger on
 // top), then by creation order. Everything follows its object's world pose; objects inactive in
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/math/vec.h"
+#include "platform/render/drawable.h"
 #include "platform/render/material.h"
 #include "platform/render/sprite.h"
 #include "platform/scene/component.h"
@@ -17,7 +18,7 @@
 namespace fw {
 
 // Anything with a material that a camera draws.
-class Renderer : public Component {
+class Renderer : public Drawable {
   FW_COMPONENT(Renderer)
  public:
   Material material;      // this object's own copy
@@ -25,6 +26,8 @@ class Renderer : public Component {
 
   // Unity-style name for the same copy.
   Material& sharedMaterial() { return material; }
+
+  int drawOrder() const override { return sortingOrder; }
 };
 
 // Scene files: {"type": "SpriteRenderer", "sprite": "sprites/demo/star.svg", "color": "#ffcc00",
@@ -41,16 +44,20 @@ class SpriteRenderer : public Renderer {
 
   // The drawn size in world units, before the object's scale.
   Vec2 drawSize() const;
+
+  void draw(DrawContext& ctx) override;
 };
 
 // Scene files: {"type": "PointLight", "color": [1, 0.9, 0.4], "intensity": 5, "range": 7}
 // Drawn as an additive glow of radius `range` around the object; brighter with intensity.
-class PointLight : public Component {
+class PointLight : public Drawable {
   FW_COMPONENT(PointLight)
  public:
   Color color = Color::white();
   float intensity = 1;
   float range = 5;
+
+  void draw(DrawContext& ctx) override;
 };
 
 // Cylinder (diameter 1, height 2 along local y) and sphere (diameter 1) shapes, drawn as
@@ -64,6 +71,8 @@ class Primitive : public Renderer {
 
   // A new root object (or child of `parent`) carrying one primitive, named after the shape.
   static GameObject* create(Scene& scene, Shape shape, Transform* parent = nullptr);
+
+  void draw(DrawContext& ctx) override;
 };
 
 }  // namespace fw

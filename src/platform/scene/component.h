@@ -5,6 +5,7 @@
 // loading and cloning call it only after the whole tree is built and every field is set),
 // onEnable()/onDisable() as it becomes active and enabled or stops being so, start() before its
 // first update(), update() every frame while active and enabled, onDestroy() when it goes.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,21 @@ class Component : public Tracked {
 
   bool hasAwoken() const { return awoken_; }
   bool hasStarted() const { return started_; }
+  // Order of creation within its scene (the order of Scene::allComponents()).
+  uint64_t creationIndex() const { return creationIndex_; }
+
+ protected:
+  // Engine facilities that keep their own list of some components (the draw list) follow this:
+  // called with true when the component is attached enabled or becomes enabled, with false when
+  // it is disabled or destroyed while enabled.
+  virtual void onListed(bool /*listed*/) {}
 
  private:
   friend class GameObject;
   friend class Scene;
+  void setListed(bool listed) { onListed(listed); }
   GameObject* object_ = nullptr;
+  uint64_t creationIndex_ = 0;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

@@ -36,6 +36,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   raw->object_ = this;
   components_.push_back(std::move(c));
   scene_->registerComponent(raw);
+  if (raw->enabled_) raw->setListed(true);
   scene_->tryAwake(*raw);
 }
 
@@ -89,6 +90,7 @@ bool Component::isActiveAndEnabled() const { return isAlive() && enabled_ && obj
 void Component::setEnabled(bool e) {
   if (e == enabled_) return;
   enabled_ = e;
+  if (isAlive() && object_) setListed(e);
   if (!isAlive() || !awoken_ || !object_->activeInHierarchy()) return;
   if (e && !enabledNotified_) {
     enabledNotified_ = true;

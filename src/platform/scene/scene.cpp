@@ -71,7 +71,10 @@ GameObject* Scene::findByInstanceId(int id) const {
   return nullptr;
 }
 
-void Scene::registerComponent(Component* c) { components_.push_back(c); }
+void Scene::registerComponent(Component* c) {
+  c->creationIndex_ = nextCreationIndex_++;
+  components_.push_back(c);
+}
 
 void Scene::tryAwake(Component& c) {
   if (deferAwake_ || !c.isAlive()) return;
@@ -160,6 +163,7 @@ void Scene::markDestroyed(GameObject& go) {
   for (auto& c : go.components_) {
     if (!c->isAlive()) continue;
     c->markGone();
+    if (c->enabled_) c->setListed(false);
     tasks_.stopOwnedBy(c.get());
     c->enabledNotified_ = c->enabledNotified_ && wasActive;
     dyingComponents_.push_back(c.get());
@@ -185,6 +189,7 @@ void Scene::destroy(Component* c, float delay) {
     return;
   }
   c->markGone();
+  if (c->enabled_) c->setListed(false);
   tasks_.stopOwnedBy(c);
   dyingComponents_.push_back(c);
   anyDead_ = true;

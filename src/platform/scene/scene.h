@@ -122,6 +122,7 @@ class Scene {
     Ref<Component> comp;
   };
   std::vector<Delayed> delayed_;
+  uint64_t nextCreationIndex_ = 1;
   bool anyDead_ = false;
   bool deferAwake_ = false;
   bool tearingDown_ = false;

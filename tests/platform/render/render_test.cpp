@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/render/camera.h"
+#include "platform/render/draw_context.h"
 #include "platform/render/image.h"
 #include "platform/render/render.h"
 #include "platform/render/renderer.h"
@@ -66,7 +67,58 @@ class Render : public fwtest::EngineTest {
   }
 };
 
+// A drawable the engine does not know: a solid square of its own colour, one world unit a side.
+class Patch : public Drawable {
+  FW_COMPONENT(Patch)
+ public:
+  Color color = Color::white();
+  int order = 0;
+  int draws = 0;
+  int drawOrder() const override { return order; }
+  void draw(DrawContext& ctx) override {
+    ++draws;
+    SDL_Texture* tex = ctx.device().procedural(RenderDevice::Procedural::White);
+    DrawContext::setMods(tex, color);
+    ctx.quad(tex, transform().position().xy(), {1, 1}, {0.5f, 0.5f}, 0, false, false);
+  }
+};
+
 }  // namespace
+
+FW_REGISTER(Patch, fw::Drawable) {}
+
+TEST_F(Render, ANewDrawableSortsAmongTheBuiltInOnesAndLeavesTheListWhenDisabledOrDestroyed) {
+  Scene& s = newScene();
+  camera(s);
+  // A red sprite and a green patch, both at z 0 and order 0: the later-made one is on top; a
+  // lower order puts the patch below, and being nearer puts it on top whatever its order.
+  sprite(s, {0, 0, 0}, {4, 4}, {1, 0, 0, 1});
+  GameObject* go = s.createObject("P");
+  auto* patch = go->addComponent<Patch>();
+  patch->color = {0, 1, 0, 1};
+  auto greenOnTop = [&] {
+    Rgba8 p = renderSceneToImage(s, 200, 100).pixel(100, 50);
+    EXPECT_TRUE((p.g > 200) != (p.r > 200)) << int(p.r) << " " << int(p.g);
+    return p.g > 200;
+  };
+  EXPECT_TRUE(greenOnTop());
+  patch->order = -1;
+  EXPECT_FALSE(greenOnTop());
+  go->transform().setLocalPosition({0, 0, -1});
+  EXPECT_TRUE(greenOnTop());
+
+  int draws = patch->draws;
+  patch->setEnabled(false);
+  EXPECT_EQ(s.findService<DrawList>()->items().size(), 1u);
+  EXPECT_FALSE(greenOnTop());
+  EXPECT_EQ(patch->draws, draws);
+  patch->setEnabled(true);
+  EXPECT_EQ(s.findService<DrawList>()->items().size(), 2u);
+  EXPECT_TRUE(greenOnTop());
+  s.destroy(go);
+  EXPECT_EQ(s.findService<DrawList>()->items().size(), 1u);
+  EXPECT_FALSE(greenOnTop());
+}
 
 TEST_F(Render, SpriteLandsWhereTheCameraPutsIt) {
   // 200 x 100 pixels at half-height 5: 10 pixels per unit, centre (100, 50), y down in the image.

@@ -1,0 +1,41 @@
+#pragma once
+// Engine-internal: what a drawable draws with. The camera's view (world to pixels) on the device
+// it draws into, and the few drawing steps the built-in drawables share.
+#include <SDL.h>
+
+#include "platform/math/vec.h"
+#include "platform/render/image.h"
+#include "platform/render/render_device.h"
+
+namespace fw {
+
+struct View {
+  float cx, cy, ppu, w, h;
+  SDL_FPoint toPx(Vec2 p) const { return {(p.x - cx) * ppu + w * 0.5f, h * 0.5f - (p.y - cy) * ppu}; }
+};
+
+class DrawContext {
+ public:
+  DrawContext(RenderDevice& device, const View& view) : device_(device), view_(view) {}
+
+  RenderDevice& device() const { return device_; }
+  const View& view() const { return view_; }
+  SDL_Renderer* sdl() const { return device_.sdl(); }
+
+  // Whole pixels covered by a world length at this view.
+  int px(float worldSize) const;
+  // Colour and alpha modulation of a texture.
+  static void setMods(SDL_Texture* t, Color c);
+  // Draws `tex` as a world rectangle of sizeWorld (signs flip) with its pivot at `pos`, turned by
+  // `rotation` degrees counter-clockwise.
+  void quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, float rotation, bool flipX, bool flipY);
+  // Redraws the pixels already drawn within the radius around `pos` as a lens of `strength`
+  // (the "_DistortionStrength"; distortion.h).
+  void distortion(Vec2 pos, float radiusWorld, float strength);
+
+ private:
+  RenderDevice& device_;
+  View view_;
+};
+
+}  // namespace fw
