@@ -45,6 +45,12 @@ const Addresses& addresses() {
   return *cached;
 }
 
+// As a sent report's callback would: from the next frame on.
+fw::Task callNextFrame(Stat::Callback callback) {
+  co_await fw::nextFrame();
+  callback();
+}
+
 }  // namespace
 
 std::string Stat::releaseURL() { return addresses().release; }
@@ -70,6 +76,7 @@ std::string Stat::stageName(Stage stg, int param) {
 }
 
 void Stat::visit() {
+  if (silent) return;
   auto url = fw::format("{0}visit?n={1}&u={2}&l={3}&t={4}&v={5}&new={6}", baseURL(), network,
                         fw::Device::deviceUniqueIdentifier(), LocalSettings::allowLevelCount(), currentTime(),
                         version, LocalSettings::getNewUser() ? "True" : "False");
@@ -77,6 +84,7 @@ void Stat::visit() {
 }
 
 void Stat::finish(int level) {
+  if (silent) return;
   if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent(fw::format("Level_Win_{0}", level + 1));
   fw::Log::format("STAT FINISH {0}", level);
   send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=finish%7C%7Ccnt%3B%3B1%7C1_0", baseURL(), network,
@@ -85,6 +93,7 @@ void Stat::finish(int level) {
 }
 
 void Stat::fail(int level) {
+  if (silent) return;
   if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent(fw::format("Level_Lose_{0}", level + 1));
   fw::Log::format("STAT FAIL {0}", level);
   send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=fail_level%7C%7Ccnt%3B%3B1%7C{3}_0", baseURL(), network,
@@ -93,10 +102,15 @@ void Stat::fail(int level) {
 }
 
 void Stat::achieved(int level) {
+  if (silent) return;
   if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent("AchievedLevel", {{"fb_level", std::to_string(level + 1)}});
 }
 
 void Stat::stage(Stage stg, int param, Callback callback) {
+  if (silent) {
+    if (callback) startTask(callNextFrame(std::move(callback)));
+    return;
+  }
   const std::string name = stageName(stg, param);
   auto url = fw::format("{0}action?n={1}&v={2}&t={3}&u={4}&op=stage%7C{5}%7Ccnt%3B%3B1%3B0%7C{6}", baseURL(),
                         network, version, currentTime(), fw::Device::deviceUniqueIdentifier(),

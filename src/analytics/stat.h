@@ -47,6 +47,9 @@ class Stat : public fw::Component {
   // "game_start" ... "level_{param+1}_complete"; empty for any other value.
   static std::string stageName(Stage stg, int param = 0);
 
+  // A silent reporter (a demonstration's) sends, logs and records nothing; callbacks still run.
+  bool silent = false;
+
   void visit();
   void finish(int level);
   void fail(int level);

@@ -23,6 +23,7 @@
 #include "ui/level_ui.h"
 #include "ui/load_scene.h"
 #include "ui/start_stop_anim.h"
+#include "tutorial/demo_player.h"
 #include "ui/win_menu.h"
 
 namespace fallwise {
@@ -59,6 +60,8 @@ void LevelManager::awake() {
 void LevelManager::startUp() {
   lookupLevel();
   Stat* stat = gameObject().addComponent<Stat>();
+  demo = DemoPlayer::claim(*this);
+  stat->silent = demo;
 
   if (fw::Camera* cam = fw::Camera::main(scene())) cameraPos = cam->transform().position();
   if (movableBg) movableBgSp = movableBg->transform().position();
@@ -248,11 +251,13 @@ fw::Task LevelManager::winAfterDelay() {
     phys->stopAll();
     phys->stopFull();
   }
-  LocalSettings::levelSave.reset();
-  LocalSettings::setAllowLevel(selfZone, selfLevel + 1, true);
-  LocalSettings::restartedLevel = false;
-  LocalSettings::save();
-  if (useSuccMenu) {
+  if (!demo) {
+    LocalSettings::levelSave.reset();
+    LocalSettings::setAllowLevel(selfZone, selfLevel + 1, true);
+    LocalSettings::restartedLevel = false;
+    LocalSettings::save();
+  }
+  if (useSuccMenu || demo) {
     if (groundIndicator) groundIndicator->stop();
     // The smoke manager on this object is told to stop here once smoke exists.
     for (auto& a : startStop)
@@ -261,7 +266,7 @@ fw::Task LevelManager::winAfterDelay() {
     show(succMenu, true);
     if (auto* menu = onCanvas<WinMenu>(succMenu)) {
       menu->selfLevelIndex = selfLevel;
-      menu->nextWasClosed = nextWasClosed;
+      menu->nextWasClosed = nextWasClosed && !demo;
       menu->run();
     }
   } else {
@@ -410,6 +415,7 @@ FW_REGISTER(LevelManager, fw::Component) {
   t.field("finishCalled", &LevelManager::finishCalled);
   t.field("winCalled", &LevelManager::winCalled);
   t.field("pauseFlag", &LevelManager::pauseFlag);
+  t.field("demo", &LevelManager::demo);
   t.field("shakeTime", &LevelManager::shakeTime);
   t.message("ballInTarget", &LevelManager::ballInTarget);
   t.message("ballDamage", &LevelManager::ballDamage);

@@ -72,6 +72,8 @@ class LevelManager : public fw::Component {
   bool finishCalled = false;
   bool winCalled = false;
   bool pauseFlag = false;
+  // A "Show me" demonstration (DemoPlayer): its win opens, saves and reports nothing.
+  bool demo = false;
   float shakeTime = 1;
   float maximumMagnitude = 1;
   fw::TaskHandle shaker;

@@ -13,12 +13,26 @@ Engine& Engine::instance() {
 
 uint64_t Engine::sceneFrame() const { return Time::frameCount() - sceneStartFrame_; }
 
-void Engine::addHook(Phase p, std::function<void(Scene*)> fn) { hooks_.emplace_back(p, std::move(fn)); }
+int Engine::addHook(Phase p, std::function<void(Scene*)> fn) {
+  std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+  int id = nextHookId_++;
+  hooks_.push_back({id, p, std::move(fn)});
+  return id;
+}
+
+void Engine::removeHook(int id) {
+  for (auto& h : hooks_)
+    if (h.id == id) h.fn = nullptr;
+}
 void Engine::clearHooks() { hooks_.clear(); }
 
 void Engine::runHooks(Phase p) {
-  for (auto& [ph, fn] : hooks_)
-    if (ph == p) fn(scene_.get());
+  // By index: a hook may add or remove hooks while it runs.
+  for (size_t i = 0; i < hooks_.size(); ++i)
+    if (hooks_[i].phase == p && hooks_[i].fn) {
+      auto fn = hooks_[i].fn;
+      fn(scene_.get());
+    }
 }
 
 bool Engine::requestScene(const std::string& name) {

@@ -30,7 +30,9 @@ class Engine {
   // Frames since the running scene became the running scene (0 on its first frame).
   uint64_t sceneFrame() const;
 
-  void addHook(Phase phase, std::function<void(Scene*)> fn);
+  // Answers an id for removeHook. A hook may be removed at any time, even from inside a hook.
+  int addHook(Phase phase, std::function<void(Scene*)> fn);
+  void removeHook(int id);
   void clearHooks();
 
   // Replace the running scene at the next frame's switch. Answers false (and logs one line) when
@@ -68,7 +70,13 @@ class Engine {
   std::string pending_;
   std::shared_ptr<AsyncOperation> pendingOp_;
   std::unique_ptr<Scene> prepared_;
-  std::vector<std::pair<Phase, std::function<void(Scene*)>>> hooks_;
+  struct Hook {
+    int id;
+    Phase phase;
+    std::function<void(Scene*)> fn;  // empty once removed
+  };
+  std::vector<Hook> hooks_;
+  int nextHookId_ = 1;
   bool quitRequested_ = false;
   int exitStatus_ = 0;
 };
