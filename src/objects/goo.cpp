@@ -14,6 +14,8 @@ namespace {
 constexpr float kGlowRange = 3;
 constexpr float kGlowIntensity = 8;
 constexpr float kGlowDepth = -2;
+// Farther than this (world units) a body part cannot be touching a blob.
+constexpr float kStaleTouch = 3;
 }  // namespace
 
 void Goo::awake() {
@@ -38,6 +40,9 @@ void Goo::playFace(const std::string& name, bool loop) {
 void Goo::onCollisionEnter(const fw::Collision& c) {
   if (!doll || glued) return;
   if (!doll->isComponent(c.gameObject)) return;
+  // A touch reported after the step that a portal jump ended: the part is elsewhere by now.
+  fw::Vec3 d = c.gameObject->transform().position() - transform().position();
+  if (d.x * d.x + d.y * d.y > kStaleTouch * kStaleTouch) return;
   glueTo(c.gameObject);
 }
 

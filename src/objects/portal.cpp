@@ -34,9 +34,13 @@ void PortalObject::changeColor(fw::Color c) {
 
 void PortalObject::update() {
   if (ring) ring->transform().setLocalRotation(ring->transform().localRotation() + rotationSpeed * rotor.z);
-  // Arrived with no part of the hero inside (it came out beside the portal): armed again once a
-  // step has shown that nothing of the hero overlaps it.
-  if (ballIn && heroInside <= 0 && fw::Time::frameCount() > disarmedFrame_) ballIn = false;
+  // Armed again once a step has shown that nothing of the hero overlaps it and the hero is clear
+  // of it: a limb swinging back into the ring, or a slow drift past it, must not send the hero
+  // straight back (which could drop it into whatever stands beside the other portal).
+  if (ballIn && heroInside <= 0 && player && fw::Time::frameCount() > disarmedFrame_) {
+    fw::Vec3 d = player->transform().position() - transform().position();
+    if (d.x * d.x + d.y * d.y > REARM_DISTANCE * REARM_DISTANCE) ballIn = false;
+  }
 }
 
 void PortalObject::disarm() {
@@ -66,7 +70,6 @@ void PortalObject::onTriggerEnter(fw::Collider& other) {
 void PortalObject::onTriggerExit(fw::Collider& other) {
   fw::GameObject* obj = ownerOf(other);
   if (heroInside > 0 && isHero(obj)) --heroInside;
-  if (player && &other.gameObject() == player.get()) ballIn = false;
 }
 
 FW_REGISTER(PortalObject, fw::Component) {

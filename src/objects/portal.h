@@ -1,7 +1,7 @@
 #pragma once
 // Paired portals. The hero entering one jumps, whole, to its pair, keeping its speed and spin,
 // and leaves any goo stuck to it behind. The arrival portal stays disarmed until the hero is out
-// of it, so it does not send the hero straight back. Each portal's ring spins.
+// of it and clear of it, so it does not send the hero straight back. Each portal's ring spins.
 #include "platform/math/vec.h"
 #include "platform/scene/type_info.h"
 #include "platform/time/task.h"
@@ -13,6 +13,10 @@ class PlayerDoll;
 class PortalObject : public fw::Component {
   FW_COMPONENT(PortalObject)
  public:
+  // A disarmed portal arms again once no part of the hero is inside it and the hero's root is this
+  // far from its centre (world units).
+  static constexpr float REARM_DISTANCE = 2.5f;
+
   // Settings.
   float rotationSpeed = 0;  // ring spin, degrees per rendered frame
   fw::Color ringColor = fw::Color::white();

@@ -4,6 +4,7 @@
 
 #include "hero/hero_fixture.h"
 #include "hero_level.h"
+#include "object_fixture.h"
 #include "objects/goo.h"
 #include "objects/portal.h"
 #include "platform/render/renderer.h"
@@ -12,16 +13,9 @@ using fallwise::PortalObject;
 
 namespace {
 
-// Two shipped portals, A at (-3, 0) paired with B at (4, 2), B paired back, a lone portal C
-// with no pair at (0, -3), and a loose box.
-const char* kPortals = R"(,
-    {"template": "objects/Portal", "name": "A", "position": [-3, 0],
-     "overrides": [{"path": ".", "type": "PortalObject", "pairedPortal": {"ref": "B"}, "ringColor": "#ff8000"}]},
-    {"template": "objects/Portal", "name": "B", "position": [4, 2],
-     "overrides": [{"path": ".", "type": "PortalObject", "pairedPortal": {"ref": "A"}}]},
-    {"template": "objects/Portal", "name": "C", "position": [0, -3]},
-    {"name": "Box", "position": [-6, 0], "components": [{"type": "Rigidbody", "gravityScale": 0},
-                                                       {"type": "BoxCollider", "size": [0.4, 0.4]}]})";
+// tests/scenes/objects/portal.json: two shipped portals, A at (-3, 0) paired with B at (4, 2),
+// B paired back, a lone portal C with no pair at (0, -3), and a loose box.
+const std::string kPortals = fallwise::testing::fixtureObjects("portal");
 
 }  // namespace
 
@@ -137,4 +131,10 @@ TEST_F(PortalGooTest, GooIsLeftBehindOnTheJump) {
   EXPECT_TRUE(doll()->eventManager->activeGoo.empty());
   EXPECT_LT(g1->transform().position().x, 0);  // still on the near side
   EXPECT_LT((g1->transform().position().xy() - g1At).length(), 6);
+  // Touches the physics reported from the step of the jump glue nothing anew.
+  seconds(0.5f);
+  EXPECT_FALSE(g1->connected());
+  EXPECT_FALSE(g2->connected());
+  EXPECT_TRUE(g1->getComponents<fw::FixedJoint>().empty());
+  EXPECT_GT(doll()->transform().position().x, 2.5f);
 }

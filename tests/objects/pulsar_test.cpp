@@ -5,6 +5,7 @@
 
 #include "core/physics_controller.h"
 #include "hero_level.h"
+#include "object_fixture.h"
 #include "objects/pulsar.h"
 #include "platform/render/distortion.h"
 #include "platform/time/time.h"
@@ -15,18 +16,16 @@ using State = Pulsar::State;
 
 namespace {
 
-// A weightless room: the level manager with a gravity-free controller, the shipped pulsar at
-// the origin, a registered ball and a loose one.
+// tests/scenes/objects/pulsar.json: a weightless room with the level manager and a gravity-free
+// controller, the shipped pulsar at the origin, a registered ball and a loose one. Each test sets
+// the pulsar's own fields over the template's.
 std::string pulsarLevel(const std::string& pulsarFields, const std::string& more) {
-  return R"({"version": 1, "objects": [
-    {"name": "Level", "components": [{"type": "LevelManager"}, {"type": "PhysicsController", "gForce": 0}]},
-    {"template": "objects/Pulsar", "name": "Pulsar", "overrides": [{"path": ".", "type": "Pulsar")" +
-         pulsarFields + R"(}]},
-    {"name": "Near", "position": [3, 0], "components": [{"type": "Rigidbody", "mass": 2, "gravityScale": 0},
-      {"type": "CircleCollider", "radius": 0.2}, {"type": "GraviObject"}]},
-    {"name": "Loose", "position": [0, 6], "components": [{"type": "Rigidbody", "gravityScale": 0},
-      {"type": "CircleCollider", "radius": 0.2}]})" +
-         more + "]}";
+  std::string objects = fallwise::testing::fixtureObjects("pulsar");
+  std::string tmpl = R"("name": "Pulsar")";
+  size_t at = objects.find(tmpl);
+  if (at != std::string::npos && !pulsarFields.empty())
+    objects.insert(at + tmpl.size(), R"(, "overrides": [{"path": ".", "type": "Pulsar")" + pulsarFields + "}]");
+  return R"({"version": 1, "objects": [{"name": "Anchor"})" + objects + more + "]}";
 }
 
 }  // namespace

@@ -544,11 +544,33 @@ def pic_remote():
     b += g(remote(0, 0), 240, 160, 2.2)
     return svg(b, 480, 320)
 
+def pic_pulsar():
+    # The well beating, Dan held on its rim.
+    b = screen_bg()
+    for r, op in ((120, 0.15), (90, 0.25), (62, 0.4)):
+        b += circle(300, 160, r, "none", "#ff4fa0", 8, op=op)
+    b += circle(300, 160, 40, "#0a0014", "#ff4fa0", 6)
+    b += circle(300, 160, 12, "#ffd2ea")
+    b += g(dan(face="surprised"), 170, 150, 0.38, rot=-60)
+    return svg(b, 480, 320)
+
+def pic_portal():
+    # In through the orange ring on the left, out of its twin on the right; the goo stays.
+    b = screen_bg()
+    for cx in (130, 350):
+        b += circle(cx, 160, 62, "#1c2c5c", "#ff9a3c", 10)
+        b += circle(cx, 160, 30, "#b8f4ff", op=0.6)
+    b += circle(70, 90, 22, "#5cff9d", INK, 4)
+    b += line(190, 160, 290, 160, "#ffffff", 8, op=0.6) + poly([(290, 140), (318, 160), (290, 180)], "#ffffff", op=0.6)
+    b += g(dan(pose="cheer", face="happy"), 420, 240, 0.32)
+    return svg(b, 480, 320)
+
 SPRITES = {
     "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
     "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
     "pic_swipe_up": lambda: pic_swipe("up"), "pic_keys": pic_keys, "pic_exit": pic_exit,
     "pic_danger": pic_danger, "pic_remote": pic_remote,
+    "pic_pulsar": pic_pulsar, "pic_portal": pic_portal,
 }
 
 def write_art(out):

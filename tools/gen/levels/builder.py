@@ -54,9 +54,39 @@ def background_svg(top, bottom, accent, motif):
         parts.append(f'<rect x="0" y="0" width="{w}" height="{h}" fill="none" stroke="{accent}" stroke-opacity="0.2" stroke-width="30" stroke-dasharray="60 40"/>')
     else:
         from .machines import background_motif
-        parts += background_motif(motif, w, h, accent)
+        parts += background_motif(motif, w, h, accent) + extra_motif(w, h, accent, motif)
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
+
+
+def extra_motif(w, h, accent, motif):
+    """Background motifs of the later levels."""
+    parts = []
+    if motif == "heartbeat":
+        # Slow rings from the well, and a pulse trace across the middle.
+        for i, r in enumerate(range(90, 1000, 120)):
+            parts.append(f'<circle cx="{w * 0.65:.0f}" cy="{h / 2:.0f}" r="{r}" fill="none" stroke="{accent}" '
+                         f'stroke-opacity="{max(0.02, 0.14 - i * 0.015):.3f}" stroke-width="{14 - i}"/>')
+        pts, x = [], 0
+        while x <= w:
+            beat = (x // 40) % 12
+            dy = {5: -90, 6: 120, 7: -40}.get(beat, 0)
+            pts.append(f"{x},{h * 0.22 + dy:.0f}")
+            x += 40
+        parts.append(f'<polyline points="{" ".join(pts)}" fill="none" stroke="{accent}" stroke-opacity="0.18" stroke-width="6"/>')
+    elif motif == "elsewhere":
+        # Two swirls, one in each half, and scattered sparks between them.
+        rnd = random.Random(9)
+        for cx in (w * 0.25, w * 0.75):
+            for k in range(6):
+                r = 60 + k * 55
+                parts.append(f'<path d="M {cx - r:.0f} {h / 2:.0f} A {r} {r} 0 0 1 {cx + r:.0f} {h / 2:.0f}" fill="none" '
+                             f'stroke="{accent}" stroke-opacity="{0.16 - k * 0.02:.3f}" stroke-width="10" '
+                             f'transform="rotate({k * 37} {cx:.0f} {h / 2:.0f})"/>')
+        for _ in range(50):
+            parts.append(f'<circle cx="{rnd.randint(0, w)}" cy="{rnd.randint(0, h)}" r="{rnd.randint(2, 6)}" '
+                         f'fill="{accent}" fill-opacity="{rnd.uniform(0.1, 0.35):.3f}"/>')
+    return parts
 
 
 def wall_svg(fill, rim, accent):
