@@ -13,13 +13,13 @@
 #include <iostream>
 #include <limits>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
 #include "app/level_run.h"
 #include "app/services.h"
 #include "platform/scene/enum_names.h"
+#include "platform/scene/node.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
 #include "progress/content_assets.h"
@@ -220,31 +220,34 @@ void printTable(const std::vector<Row>& rows, std::ostream& o) {
   }
 }
 
-nlohmann::json tableJson(const std::vector<Row>& rows, const VerifyOptions& opts, bool pass) {
-  nlohmann::json j;
-  j["seed"] = opts.seed;
-  j["variants"] = opts.variants;
-  j["jitterFrames"] = kMaxShift;
-  j["pass"] = pass;
-  j["rows"] = nlohmann::json::array();
+fw::Value tableJson(const std::vector<Row>& rows, const VerifyOptions& opts, bool pass) {
+  fw::Value j = fw::Value::object();
+  j.set("seed", opts.seed);
+  j.set("variants", opts.variants);
+  j.set("jitterFrames", kMaxShift);
+  j.set("pass", pass);
+  fw::Value list = fw::Value::list();
   for (const Row& r : rows) {
-    nlohmann::json x;
-    x["level"] = r.level;
-    x["entry"] = r.entry;
-    x["character"] = r.character;
-    x["solution"] = r.solution;
-    x["won"] = r.won;
-    x["time"] = r.won ? nlohmann::json(r.winTime) : nlohmann::json(nullptr);
-    x["variants"] = r.variants;
-    x["variantsWon"] = r.variantsWon;
-    x["robustness"] = r.variants ? double(r.variantsWon) / r.variants : 1.0;
-    x["idleWins"] = r.idleWins;
-    x["singleSwipeWins"] = r.swipeWins;
-    x["crashes"] = r.crashes;
-    x["pass"] = r.pass();
-    x["result"] = r.verdict();
-    j["rows"].push_back(std::move(x));
+    fw::Value x = fw::Value::object();
+    x.set("level", r.level);
+    x.set("entry", r.entry);
+    x.set("character", r.character);
+    x.set("solution", r.solution);
+    x.set("won", r.won);
+    x.set("time", r.won ? fw::Value(r.winTime) : fw::Value());
+    x.set("variants", r.variants);
+    x.set("variantsWon", r.variantsWon);
+    x.set("robustness", r.variants ? double(r.variantsWon) / r.variants : 1.0);
+    x.set("idleWins", r.idleWins);
+    fw::Value swipes = fw::Value::list();
+    for (const std::string& w : r.swipeWins) swipes.push(w);
+    x.set("singleSwipeWins", std::move(swipes));
+    x.set("crashes", r.crashes);
+    x.set("pass", r.pass());
+    x.set("result", r.verdict());
+    list.push(std::move(x));
   }
+  j.set("rows", std::move(list));
   return j;
 }
 

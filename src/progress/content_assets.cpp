@@ -1,38 +1,35 @@
 #include "progress/content_assets.h"
 
-#include <limits>
-
-#include <nlohmann/json.hpp>
-
+#include "platform/json/json.h"
 #include "platform/log/log.h"
 
 namespace fallwise {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using fw::Json;
 
 std::optional<Json> parseJson(std::string_view text, std::string_view source) {
-  try {
-    return Json::parse(text.begin(), text.end());
-  } catch (const std::exception& e) {
-    fw::Log::format("{0}: not valid JSON ({1})", source, e.what());
+  fw::JsonResult r = Json::parse(text, source);
+  if (!r) {
+    // The error begins with the source's name; say it once.
+    std::string_view why = r.error;
+    if (why.size() > source.size() && why.substr(0, source.size()) == source) why.remove_prefix(source.size() + 1);
+    fw::Log::format("{0}: not valid JSON ({1})", source, why);
     return std::nullopt;
   }
+  return r.value;
 }
 
 std::optional<int> asInt(const Json& j) {
-  if (j.is_number_integer()) {
-    auto v = j.get<int64_t>();
-    if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return int(v);
-  }
+  if (j.isInt()) return j.asInt();
   return std::nullopt;
 }
 
-const std::string* textField(const Json& obj, const char* key) {
-  auto it = obj.find(key);
-  if (it == obj.end() || !it->is_string()) return nullptr;
-  return it->get_ptr<const std::string*>();
+std::optional<std::string> textField(const Json& obj, const char* key) {
+  Json v = obj[key];
+  if (!v.isString()) return std::nullopt;
+  return v.asString();
 }
 
 }  // namespace
@@ -41,16 +38,16 @@ std::optional<LevelCatalogue> LevelCatalogue::parse(std::string_view text,
                                                     std::string_view source) {
   auto json = parseJson(text, source);
   if (!json) return std::nullopt;
-  auto it = json->is_object() ? json->find("LevelsProduction") : json->end();
-  if (it == json->end() || !it->is_array()) {
+  Json list = (*json)["LevelsProduction"];
+  if (!list.isArray()) {
     fw::Log::format("{0}: no \"LevelsProduction\" array", source);
     return std::nullopt;
   }
   LevelCatalogue cat;
-  for (size_t i = 0; i < it->size(); ++i) {
-    const Json& item = (*it)[i];
-    if (item.is_string() && !item.get_ref<const std::string&>().empty()) {
-      cat.levels.push_back(item.get<std::string>());
+  for (size_t i = 0; i < list.size(); ++i) {
+    Json item = list[i];
+    if (item.isString() && !item.asString().empty()) {
+      cat.levels.push_back(item.asString());
     } else {
       fw::Log::format("{0}: \"LevelsProduction\" item {1} is not a level name", source, i);
       cat.levels.emplace_back();
@@ -93,7 +90,7 @@ std::optional<LocalSettings::PersMap> readCharacterUnlockMap(std::string_view te
                                                              std::string_view source) {
   auto json = parseJson(text, source);
   if (!json) return std::nullopt;
-  if (!json->is_object()) {
+  if (!json->isObject()) {
     fw::Log::format("{0}: not a JSON object", source);
     return std::nullopt;
   }
@@ -101,8 +98,7 @@ std::optional<LocalSettings::PersMap> readCharacterUnlockMap(std::string_view te
   const std::pair<const char*, std::optional<int>*> fields[] = {
       {"boy", &map.boy}, {"girl", &map.girl}, {"fat", &map.fat}, {"captain", &map.captain}};
   for (auto& [key, out] : fields) {
-    auto it = json->find(key);
-    if (it != json->end()) *out = asInt(*it);
+    if (json->contains(key)) *out = asInt((*json)[key]);
     if (!*out) fw::Log::format("{0}: \"{1}\" is not a whole number, that character stays locked",
                                source, key);
   }
@@ -112,20 +108,20 @@ std::optional<LocalSettings::PersMap> readCharacterUnlockMap(std::string_view te
 std::optional<ComicsSchedule> readComicsSchedule(std::string_view text, std::string_view source) {
   auto json = parseJson(text, source);
   if (!json) return std::nullopt;
-  if (!json->is_array()) {
+  if (!json->isArray()) {
     fw::Log::format("{0}: not a JSON array", source);
     return std::nullopt;
   }
   ComicsSchedule schedule;
   for (size_t i = 0; i < json->size(); ++i) {
-    const Json& item = (*json)[i];
-    if (!item.is_object()) {
+    Json item = (*json)[i];
+    if (!item.isObject()) {
       fw::Log::format("{0}: item {1} is not an object, skipped", source, i);
       continue;
     }
-    const std::string* name = textField(item, "name");
+    auto name = textField(item, "name");
     bool before = item.contains("before");
-    const std::string* level = textField(item, before ? "before" : "after");
+    auto level = textField(item, before ? "before" : "after");
     if (!name || name->empty() || !level || level->empty()) {
       fw::Log::format("{0}: item {1} needs text fields \"name\" and \"{2}\", skipped", source, i,
                       before ? "before" : "after");
@@ -142,7 +138,7 @@ std::optional<ComicsSchedule> readComicsSchedule(std::string_view text, std::str
 std::optional<GameSettings> readGameSettings(std::string_view text, std::string_view source) {
   auto json = parseJson(text, source);
   if (!json) return std::nullopt;
-  if (!json->is_object()) {
+  if (!json->isObject()) {
     fw::Log::format("{0}: not a JSON object", source);
     return std::nullopt;
   }
@@ -150,14 +146,14 @@ std::optional<GameSettings> readGameSettings(std::string_view text, std::string_
   const std::pair<const char*, std::string*> fields[] = {
       {"statsUrl", &settings.statsUrl}, {"statsTestUrl", &settings.statsTestUrl}, {"socialAppId", &settings.socialAppId}};
   for (auto& [key, out] : fields) {
-    if (const std::string* v = textField(*json, key)) *out = *v;
+    if (auto v = textField(*json, key)) *out = *v;
     else fw::Log::format("{0}: no text setting \"{1}\"", source, key);
   }
-  auto links = json->find("storeLinks");
-  if (links != json->end() && links->is_object()) {
-    for (auto it = links->begin(); it != links->end(); ++it) {
-      if (it->is_string()) settings.storeLinks[it.key()] = it->get<std::string>();
-      else fw::Log::format("{0}: store link \"{1}\" is not a text, skipped", source, it.key());
+  Json links = (*json)["storeLinks"];
+  if (links.isObject()) {
+    for (const std::string& key : links.keys()) {
+      if (auto v = textField(links, key.c_str())) settings.storeLinks[key] = *v;
+      else fw::Log::format("{0}: store link \"{1}\" is not a text, skipped", source, key);
     }
   } else {
     fw::Log::format("{0}: no \"storeLinks\" object", source);

@@ -1,7 +1,8 @@
 #include "platform/json/json.h"
 
 #include <climits>
-#include <nlohmann/json.hpp>
+
+#include "platform/json/json_node.h"
 
 namespace fw {
 
@@ -166,16 +167,27 @@ std::size_t tooDeepAt(std::string_view text) {
 
 }  // namespace
 
+namespace {
+const ordered_json* typed(const void* node) { return static_cast<const ordered_json*>(node); }
+}  // namespace
+
+struct JsonAccess {
+  static const ordered_json& node(const Json& j) { return *typed(j.node_); }
+  static Json make(std::shared_ptr<const void> root, const void* node) { return Json(std::move(root), node); }
+};
+
 Json::Json() : node_(&nullNode()) {}
 
-Json::Json(std::shared_ptr<const ordered_json> root, const ordered_json* node)
+Json::Json(std::shared_ptr<const void> root, const void* node)
     : root_(std::move(root)), node_(node ? node : &nullNode()) {}
 
-Json Json::wrap(ordered_json value) {
+Json wrapJson(JsonNode value) {
   auto root = std::make_shared<const ordered_json>(std::move(value));
   const ordered_json* node = root.get();
-  return Json(std::move(root), node);
+  return JsonAccess::make(std::move(root), node);
 }
+
+const JsonNode& rawJson(const Json& j) { return JsonAccess::node(j); }
 
 JsonResult Json::parse(std::string_view text, std::string_view sourceName) {
   JsonResult r;
@@ -193,44 +205,44 @@ JsonResult Json::parse(std::string_view text, std::string_view sourceName) {
               (b.errorMessage.empty() ? std::string("parse error") : cleanMessage(b.errorMessage));
     return r;
   }
-  r.value = wrap(std::move(b.root));
+  r.value = wrapJson(std::move(b.root));
   return r;
 }
 
-bool Json::isObject() const { return node_->is_object(); }
-bool Json::isArray() const { return node_->is_array(); }
-bool Json::isString() const { return node_->is_string(); }
-bool Json::isNumber() const { return node_->is_number(); }
-bool Json::isBool() const { return node_->is_boolean(); }
-bool Json::isNull() const { return node_->is_null(); }
+bool Json::isObject() const { return typed(node_)->is_object(); }
+bool Json::isArray() const { return typed(node_)->is_array(); }
+bool Json::isString() const { return typed(node_)->is_string(); }
+bool Json::isNumber() const { return typed(node_)->is_number(); }
+bool Json::isBool() const { return typed(node_)->is_boolean(); }
+bool Json::isNull() const { return typed(node_)->is_null(); }
 
 bool Json::isInt() const {
-  if (node_->is_number_unsigned()) return node_->get<ordered_json::number_unsigned_t>() <= unsigned(INT_MAX);
-  if (node_->is_number_integer()) {
-    auto v = node_->get<ordered_json::number_integer_t>();
+  if (typed(node_)->is_number_unsigned()) return typed(node_)->get<ordered_json::number_unsigned_t>() <= unsigned(INT_MAX);
+  if (typed(node_)->is_number_integer()) {
+    auto v = typed(node_)->get<ordered_json::number_integer_t>();
     return v >= INT_MIN && v <= INT_MAX;
   }
   return false;
 }
 
 std::string Json::asString(const std::string& def) const {
-  return node_->is_string() ? node_->get_ref<const std::string&>() : def;
+  return typed(node_)->is_string() ? typed(node_)->get_ref<const std::string&>() : def;
 }
-int Json::asInt(int def) const { return isInt() ? int(node_->get<ordered_json::number_integer_t>()) : def; }
-float Json::asFloat(float def) const { return node_->is_number() ? node_->get<float>() : def; }
-double Json::asDouble(double def) const { return node_->is_number() ? node_->get<double>() : def; }
-bool Json::asBool(bool def) const { return node_->is_boolean() ? node_->get<bool>() : def; }
+int Json::asInt(int def) const { return isInt() ? int(typed(node_)->get<ordered_json::number_integer_t>()) : def; }
+float Json::asFloat(float def) const { return typed(node_)->is_number() ? typed(node_)->get<float>() : def; }
+double Json::asDouble(double def) const { return typed(node_)->is_number() ? typed(node_)->get<double>() : def; }
+bool Json::asBool(bool def) const { return typed(node_)->is_boolean() ? typed(node_)->get<bool>() : def; }
 
 Json Json::operator[](std::string_view key) const {
-  if (!node_->is_object()) return Json();
-  auto it = node_->find(std::string(key));
-  if (it == node_->end()) return Json();
+  if (!typed(node_)->is_object()) return Json();
+  auto it = typed(node_)->find(std::string(key));
+  if (it == typed(node_)->end()) return Json();
   return Json(root_, &*it);
 }
 
 Json Json::operator[](std::size_t index) const {
-  if (!node_->is_array() || index >= node_->size()) return Json();
-  return Json(root_, &(*node_)[index]);
+  if (!typed(node_)->is_array() || index >= typed(node_)->size()) return Json();
+  return Json(root_, &(*typed(node_))[index]);
 }
 
 Json Json::operator[](int index) const {
@@ -239,33 +251,32 @@ Json Json::operator[](int index) const {
 }
 
 bool Json::contains(std::string_view key) const {
-  return node_->is_object() && node_->find(std::string(key)) != node_->end();
+  return typed(node_)->is_object() && typed(node_)->find(std::string(key)) != typed(node_)->end();
 }
 
 std::size_t Json::size() const {
-  return node_->is_array() || node_->is_object() ? node_->size() : 0;
+  return typed(node_)->is_array() || typed(node_)->is_object() ? typed(node_)->size() : 0;
 }
 
 std::vector<std::string> Json::keys() const {
   std::vector<std::string> out;
-  if (!node_->is_object()) return out;
-  out.reserve(node_->size());
-  for (auto it = node_->begin(); it != node_->end(); ++it) out.push_back(it.key());
+  if (!typed(node_)->is_object()) return out;
+  out.reserve(typed(node_)->size());
+  for (auto it = typed(node_)->begin(); it != typed(node_)->end(); ++it) out.push_back(it.key());
   return out;
 }
 
 std::vector<Json> Json::items() const {
   std::vector<Json> out;
-  if (!node_->is_array()) return out;
-  out.reserve(node_->size());
-  for (auto& item : *node_) out.push_back(Json(root_, &item));
+  if (!typed(node_)->is_array()) return out;
+  out.reserve(typed(node_)->size());
+  for (auto& item : *typed(node_)) out.push_back(Json(root_, &item));
   return out;
 }
 
 std::string Json::dump() const {
-  return node_->dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+  return typed(node_)->dump(-1, ' ', false, ordered_json::error_handler_t::replace);
 }
 
-const ordered_json& Json::raw() const { return *node_; }
 
 }  // namespace fw

@@ -5,7 +5,6 @@
 // text; of two equal keys in one object the first is kept.
 #include <cstddef>
 #include <memory>
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,8 +19,6 @@ class Json {
 
   // On failure the result's error is one line: "sourceName:line:column: message".
   static JsonResult parse(std::string_view text, std::string_view sourceName);
-  // Wraps a document built elsewhere.
-  static Json wrap(nlohmann::ordered_json value);
 
   bool isObject() const;
   bool isArray() const;
@@ -50,13 +47,14 @@ class Json {
 
   // Compact text of the value.
   std::string dump() const;
-  // The underlying document node, for platform code that reads it directly.
-  const nlohmann::ordered_json& raw() const;
 
  private:
-  Json(std::shared_ptr<const nlohmann::ordered_json> root, const nlohmann::ordered_json* node);
-  std::shared_ptr<const nlohmann::ordered_json> root_;
-  const nlohmann::ordered_json* node_;
+  // The document and its node are the JSON library's (platform/json/json_node.h); this header
+  // keeps it out of sight.
+  friend struct JsonAccess;
+  Json(std::shared_ptr<const void> root, const void* node);
+  std::shared_ptr<const void> root_;
+  const void* node_;
 };
 
 struct JsonResult {

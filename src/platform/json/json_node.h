@@ -3,6 +3,7 @@
 // sources and tests only: no header that game code includes may include this one.
 #include <nlohmann/json.hpp>
 
+#include "platform/json/json.h"
 #include "platform/scene/node.h"
 
 namespace fw {
@@ -14,5 +15,9 @@ inline Node nodeOf(const JsonNode& j) { return Node(&j); }
 const JsonNode& jsonOf(Node n);
 JsonNode toJson(const Value& v);
 Value toValue(const JsonNode& j);
+
+// A Json over a document built here, and the document node a Json views.
+Json wrapJson(JsonNode value);
+const JsonNode& rawJson(const Json& j);
 
 }  // namespace fw

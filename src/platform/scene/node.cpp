@@ -126,7 +126,7 @@ bool Value::operator==(const Value& o) const {
   switch (kind_) {
     case NodeKind::Null: return true;
     case NodeKind::Bool: return bool_ == o.bool_;
-    case NodeKind::Integer: return int_ == o.int_;
+    case NodeKind::Integer: return int_ == o.int_ && (unsigned_ == o.unsigned_ || int_ >= 0);
     case NodeKind::Number: return number_ == o.number_;
     case NodeKind::Text: return text_ == o.text_;
     case NodeKind::List: return items_ == o.items_;
@@ -135,11 +135,15 @@ bool Value::operator==(const Value& o) const {
   return false;
 }
 
+std::string Value::dump(int indent) const {
+  return toJson(*this).dump(indent, ' ', false, JsonNode::error_handler_t::replace);
+}
+
 JsonNode toJson(const Value& v) {
   switch (v.kind()) {
     case NodeKind::Null: return nullptr;
     case NodeKind::Bool: return v.asBool();
-    case NodeKind::Integer: return v.asInteger();
+    case NodeKind::Integer: return v.isUnsigned() ? JsonNode(v.asUnsigned()) : JsonNode(v.asInteger());
     case NodeKind::Number: return v.asNumber();
     case NodeKind::Text: return v.asText();
     case NodeKind::List: {
@@ -159,8 +163,8 @@ JsonNode toJson(const Value& v) {
 Value toValue(const JsonNode& j) {
   switch (j.type()) {
     case JsonNode::value_t::boolean: return j.get<bool>();
-    case JsonNode::value_t::number_integer:
-    case JsonNode::value_t::number_unsigned: return j.get<long long>();
+    case JsonNode::value_t::number_integer: return j.get<long long>();
+    case JsonNode::value_t::number_unsigned: return j.get<unsigned long long>();
     case JsonNode::value_t::number_float: return j.get<double>();
     case JsonNode::value_t::string: return j.get<std::string>();
     case JsonNode::value_t::array: {

@@ -122,7 +122,7 @@ class Value {
   Value(std::nullptr_t) {}
   Value(bool b) : kind_(NodeKind::Bool), bool_(b) {}
   template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>, int> = 0>
-  Value(T i) : kind_(NodeKind::Integer), int_((long long)i) {}
+  Value(T i) : kind_(NodeKind::Integer), unsigned_(std::is_unsigned_v<T>), int_((long long)i) {}
   template <class T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
   Value(T d) : kind_(NodeKind::Number), number_(double(d)) {}
   Value(const char* s) : kind_(NodeKind::Text), text_(s) {}
@@ -139,7 +139,13 @@ class Value {
   bool isNull() const { return kind_ == NodeKind::Null; }
   bool asBool() const { return bool_; }
   long long asInteger() const { return kind_ == NodeKind::Number ? (long long)number_ : int_; }
-  double asNumber() const { return kind_ == NodeKind::Integer ? double(int_) : number_; }
+  // An integer made from an unsigned type keeps its whole range.
+  bool isUnsigned() const { return kind_ == NodeKind::Integer && unsigned_; }
+  unsigned long long asUnsigned() const { return (unsigned long long)int_; }
+  double asNumber() const {
+    if (kind_ != NodeKind::Integer) return number_;
+    return unsigned_ ? double((unsigned long long)int_) : double(int_);
+  }
   const std::string& asText() const { return text_; }
 
   // Items of a list, values of an object's members (keys() in the same order).
@@ -153,9 +159,13 @@ class Value {
   void set(const std::string& key, Value v);       // makes an object of a null value
   bool operator==(const Value& o) const;
 
+  // JSON text: on one line for indent < 0, else `indent` spaces a level.
+  std::string dump(int indent = -1) const;
+
  private:
   NodeKind kind_ = NodeKind::Null;
   bool bool_ = false;
+  bool unsigned_ = false;
   long long int_ = 0;
   double number_ = 0;
   std::string text_;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include "platform/json/json_node.h"
 
 using fw::Json;
+using fw::JsonNode;
+using fw::rawJson;
+using fw::wrapJson;
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST(JsonTest, KeysFollowTheTextAndTheFirstDuplicateWins) {
   EXPECT_EQ(j["alpha"].asInt(), 2);
   EXPECT_EQ(j["mid"].keys(), (std::vector<std::string>{"b", "a"}));
   EXPECT_EQ(j["last"].asString(), "z");
-  EXPECT_EQ(j.raw().dump(), R"({"zeta":1,"alpha":2,"mid":{"b":1,"a":2},"last":"z"})");
+  EXPECT_EQ(rawJson(j).dump(), R"({"zeta":1,"alpha":2,"mid":{"b":1,"a":2},"last":"z"})");
 
   // Equal keys in different objects are independent; duplicates inside arrays of objects too.
   Json k = parsed(R"([{"a": 1, "a": 2}, {"a": 3}, {"b": [], "b": 4, "c": 5}])");
@@ -150,9 +153,9 @@ TEST(JsonTest, CopiesShareTheDocumentAndOutliveTheResult) {
   }
   EXPECT_EQ(item["name"].asString(), "Comics/Intro");
   Json copy = item;
-  EXPECT_EQ(&copy.raw(), &item.raw());
+  EXPECT_EQ(&rawJson(copy), &rawJson(item));
   auto items = parsed("[1, 2, 3]").items();
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[2].asInt(), 3);
-  EXPECT_EQ(Json::wrap(nlohmann::ordered_json{{"k", 1}})["k"].asInt(), 1);
+  EXPECT_EQ(wrapJson(JsonNode{{"k", 1}})["k"].asInt(), 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/json/json_node.h"
 
 using namespace fw;
@@ -56,6 +58,8 @@ TEST(Value, RoundTripsThroughTheDocumentsUnchanged) {
   o.set("b", "x");
   o.set("a", 2.0);  // replaces, keeps its place
   EXPECT_EQ(toJson(o).dump(), R"({"a":2.0,"b":"x"})");
+  EXPECT_EQ(Value(uint64_t(1) << 63).dump(), "9223372036854775808");  // unsigned keeps its range
+  EXPECT_EQ(Value(uint64_t(5)), Value(5));
   EXPECT_EQ(Value(1), Value(1.0));
   EXPECT_FALSE(Value(1) == Value("1"));
   EXPECT_FALSE(Value::list({1, 2}) == Value::list({2, 1}));
