@@ -1,6 +1,8 @@
 """Needles: spikes under the ceiling and on the right wall, a red field in the middle.
-The way round: up, right to the pillar, down to the floor, right under the field."""
+The way round: up, right to the pillar, down to the floor, right under the field. A floor
+button under the shelf switches the field off for as long as something lies on it."""
 from .builder import Look, XMAX, YMAX
+from .machines import button
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#33131c", "#15080c", "#ff5e7a", "#4d2a33", "#b0606f", "#a0703a", "zigzag")
@@ -13,6 +15,8 @@ def build(L):
     L.spike_row(-2.4, 3.6, 4.0, 180)
     L.spike_col(7.9, -0.5, 2.5, 90)
     L.damage(-1.0, -1.4, 1.0, 1.2, eats_boxes=True)
+    field = L.objects[-1]["name"]
+    button(L, -7.2, -YMAX, [(field, "setZoneInactive", "setZoneActive")], name="FieldButton")
     L.hero(-6.5, 0.65)
     L.crate(0.0, 2.5)
     L.exit(7.2, -3.0, scale=1.2)
