@@ -7,6 +7,7 @@
 
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
+#include "platform/render/distortion.h"
 #include "platform/render/render.h"
 #include "platform/render/render_device.h"
 #include "platform/render/renderer.h"
@@ -110,5 +111,14 @@ static void BM_RenderFirstFrame1080p(benchmark::State& state) {
   fw::Screen::setSize(1280, 720);
 }
 BENCHMARK(BM_RenderFirstFrame1080p)->Unit(benchmark::kMillisecond);
+
+// One lens of 280 px radius (a pulsar at full pull in a 1080p window) over a filled frame.
+static void BM_Lens1080p(benchmark::State& state) {
+  auto device = fw::RenderDevice::offscreen(1920, 1080);
+  SDL_SetRenderDrawColor(device->sdl(), 100, 50, 20, 255);
+  SDL_RenderClear(device->sdl());
+  for (auto _ : state) fw::drawLens(*device, 960, 540, 280, 0.75f);
+}
+BENCHMARK(BM_Lens1080p)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -31,22 +31,23 @@ float lensScale(float r, float strength) {
 
 namespace {
 
-// Bilinear sample of an ARGB row-major buffer at (x, y) in pixel centres, clamped to its edges.
-Uint32 sample(const std::vector<Uint32>& px, int w, int h, float x, float y) {
+// Bilinear sample of an ARGB row-major buffer at (x, y) in pixel centres, clamped to its edges;
+// weights in 1/256ths, so every target gets the same bytes.
+Uint32 sample(const Uint32* px, int w, int h, float x, float y) {
   x = std::clamp(x - 0.5f, 0.0f, float(w - 1));
   y = std::clamp(y - 0.5f, 0.0f, float(h - 1));
   int x0 = int(x), y0 = int(y);
   int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
-  float fx = x - x0, fy = y - y0;
+  Uint32 fx = Uint32((x - x0) * 256), fy = Uint32((y - y0) * 256);
   Uint32 a = px[size_t(y0) * w + x0], b = px[size_t(y0) * w + x1];
   Uint32 c = px[size_t(y1) * w + x0], d = px[size_t(y1) * w + x1];
-  Uint32 out = 0;
-  for (int shift = 0; shift < 32; shift += 8) {
-    auto ch = [shift](Uint32 v) { return float((v >> shift) & 0xff); };
-    float top = ch(a) + (ch(b) - ch(a)) * fx, bottom = ch(c) + (ch(d) - ch(c)) * fx;
-    out |= Uint32(std::lround(top + (bottom - top) * fy)) << shift;
-  }
-  return out;
+  // Two channels at a time in spare bits: 0x00ff00ff and 0xff00ff00 halves.
+  auto lerp = [](Uint32 p, Uint32 q, Uint32 t) {
+    Uint32 rb = ((p & 0x00ff00ffu) * (256 - t) + (q & 0x00ff00ffu) * t) >> 8;
+    Uint32 ag = (((p >> 8) & 0x00ff00ffu) * (256 - t) + ((q >> 8) & 0x00ff00ffu) * t) >> 8;
+    return (rb & 0x00ff00ffu) | ((ag & 0x00ff00ffu) << 8);
+  };
+  return lerp(lerp(a, b, fx), lerp(c, d, fx), fy);
 }
 
 }  // namespace
@@ -64,15 +65,26 @@ void drawLens(RenderDevice& d, float cx, float cy, float radiusPx, float strengt
   // serves the window and off-screen targets, so screenshots show what the player sees.
   std::vector<Uint32> under(size_t(rect.w) * rect.h);
   if (SDL_RenderReadPixels(r, &rect, SDL_PIXELFORMAT_ARGB8888, under.data(), rect.w * 4) != 0) return;
-  std::vector<Uint32> bent(under.size());
+  std::vector<Uint32> bent(under);
   float lcx = cx - rect.x, lcy = cy - rect.y;
-  for (int j = 0; j < rect.h; ++j)
-    for (int i = 0; i < rect.w; ++i) {
-      float dx = i + 0.5f - lcx, dy = j + 0.5f - lcy;
-      float f = lensScale(std::sqrt(dx * dx + dy * dy) / radiusPx, strength);
-      size_t k = size_t(j) * rect.w + i;
-      bent[k] = f == 1 ? under[k] : sample(under, rect.w, rect.h, lcx + dx * f, lcy + dy * f);
+  float invR2 = 1 / (radiusPx * radiusPx);
+  float k = 0.45f * std::clamp(strength, -1.5f, 1.5f);  // as lensScale, without a root per pixel
+  for (int j = 0; j < rect.h; ++j) {
+    float dy = j + 0.5f - lcy;
+    float rest = 1 - dy * dy * invR2;  // 1 - r² at dx = 0
+    if (rest <= 0) continue;
+    // Only the run of the row inside the disc moves.
+    float half = radiusPx * std::sqrt(rest);
+    int i0 = std::max(0, int(std::floor(lcx - half))), i1 = std::min(rect.w, int(std::ceil(lcx + half)));
+    Uint32* row = bent.data() + size_t(j) * rect.w;
+    for (int i = i0; i < i1; ++i) {
+      float dx = i + 0.5f - lcx;
+      float q = rest - dx * dx * invR2;
+      if (q <= 0) continue;
+      float f = 1 - k * q * q;
+      row[i] = sample(under.data(), rect.w, rect.h, lcx + dx * f, lcy + dy * f);
     }
+  }
   SDL_Texture* tex = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, rect.w, rect.h);
   if (!tex) return;
   SDL_UpdateTexture(tex, nullptr, bent.data(), rect.w * 4);
