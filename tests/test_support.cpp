@@ -7,9 +7,31 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/game_state.h"
 #include "progress/content_assets.h"
 
 namespace fwtest {
+
+namespace {
+
+// Every test runs with a game state of its own (progress, texts, comics schedule, loading
+// target), made before the test's fixture and dropped after it: nothing to reset by hand.
+class FreshGameState : public ::testing::EmptyTestEventListener {
+  struct Held {
+    fallwise::GameState game;
+    fallwise::GameState::Installed installed{game};
+  };
+  void OnTestStart(const ::testing::TestInfo&) override { held_ = std::make_unique<Held>(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { held_.reset(); }
+  std::unique_ptr<Held> held_;
+};
+
+[[maybe_unused]] const bool freshGameStateListening = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshGameState);
+  return true;
+}();
+
+}  // namespace
 
 std::vector<ShippedLevel> shippedLevels() {
   std::vector<ShippedLevel> out;

@@ -78,8 +78,8 @@ std::string Stat::stageName(Stage stg, int param) {
 void Stat::visit() {
   if (silent) return;
   auto url = fw::format("{0}visit?n={1}&u={2}&l={3}&t={4}&v={5}&new={6}", baseURL(), network,
-                        fw::Device::deviceUniqueIdentifier(), LocalSettings::allowLevelCount(), currentTime(),
-                        version, LocalSettings::getNewUser() ? "True" : "False");
+                        fw::Device::deviceUniqueIdentifier(), localSettings().allowLevelCount(), currentTime(),
+                        version, localSettings().getNewUser() ? "True" : "False");
   send(url, "visit");
 }
 
@@ -114,9 +114,9 @@ void Stat::stage(Stage stg, int param, Callback callback) {
   const std::string name = stageName(stg, param);
   auto url = fw::format("{0}action?n={1}&v={2}&t={3}&u={4}&op=stage%7C{5}%7Ccnt%3B%3B1%3B0%7C{6}", baseURL(),
                         network, version, currentTime(), fw::Device::deviceUniqueIdentifier(),
-                        LocalSettings::regTime, name);
+                        localSettings().regTime, name);
   send(url, "stage " + name, std::move(callback));
-  LocalSettings::lastStage = int(stg);
+  localSettings().lastStage = int(stg);
 }
 
 void Stat::send(const std::string& url, const std::string& label, Callback callback) {

@@ -24,6 +24,9 @@ namespace fw {
 using fallwise::LevelCatalogue;
 using fallwise::LevelManager;
 using fallwise::LocalSettings;
+using fallwise::comicsScheduler;
+using fallwise::localSettings;
+using fallwise::translator;
 
 bool prepareLevelRuns(const std::vector<std::string>& entries, std::string& error) {
   try {
@@ -33,14 +36,14 @@ bool prepareLevelRuns(const std::vector<std::string>& entries, std::string& erro
       error = Resources::path(unlockFile) + ": not a JSON object";
       return false;
     }
-    LocalSettings::load(*map);
-    LocalSettings::lang = fallwise::InitStaticObjects::LANG_ENGLISH;
-    if (!fallwise::Translator::init(Resources::readText("data/lang/en.json"))) {
+    localSettings().load(*map);
+    localSettings().lang = fallwise::InitStaticObjects::LANG_ENGLISH;
+    if (!translator().init(Resources::readText("data/lang/en.json"))) {
       error = Resources::path("data/lang/en.json") + ": not a JSON object";
       return false;
     }
-    if (Resources::exists("data/lang/en_story.json")) fallwise::Translator::merge(Resources::readText("data/lang/en_story.json"));
-    if (Resources::exists("data/comics.json")) fallwise::ComicsScheduler::init(Resources::readText("data/comics.json"));
+    if (Resources::exists("data/lang/en_story.json")) translator().merge(Resources::readText("data/lang/en_story.json"));
+    if (Resources::exists("data/comics.json")) comicsScheduler().init(Resources::readText("data/comics.json"));
   } catch (const LoadError& e) {
     error = e.what();
     return false;
@@ -74,8 +77,8 @@ LevelRunResult playLevelRun(const LevelRunSpec& spec) {
   Input::reset();
   Input::setScripted(true);
   // The level's own start: the character is chosen, the entry menu is behind us.
-  LocalSettings::playerType = LocalSettings::PlayerType(spec.character);
-  LocalSettings::restartedLevel = true;
+  localSettings().playerType = LocalSettings::PlayerType(spec.character);
+  localSettings().restartedLevel = true;
 
   ScriptPlayer player(spec.script);
   bool justStarted = false;
@@ -106,7 +109,7 @@ LevelRunResult playLevelRun(const LevelRunSpec& spec) {
     }
     if (lm->finishCalled && r.winTime < 0) r.winTime = Time::time();
     if (lm->winCalled) {
-      r.won = LocalSettings::allowLevel(lm->selfZone, lm->selfLevel + 1);
+      r.won = localSettings().allowLevel(lm->selfZone, lm->selfLevel + 1);
       break;
     }
   }

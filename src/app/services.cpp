@@ -1,8 +1,10 @@
 #include "app/services.h"
 
 #include <filesystem>
+#include <memory>
 
 #include "app/command_line.h"
+#include "core/game_state.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"
 #include "platform/log/log.h"
@@ -10,7 +12,18 @@
 
 namespace fw {
 
+namespace {
+// The one game state of a program run, installed from startServices to stopServices.
+struct RunState {
+  fallwise::GameState game;
+  fallwise::GameState::Installed installed{game};
+};
+std::unique_ptr<RunState> runState;
+}  // namespace
+
 bool startServices(const CommandLine& cl, std::string& error) {
+  runState.reset();  // the old one puts back what it replaced first
+  runState = std::make_unique<RunState>();
   std::string dir = Device::resolveDataDir(cl.dataDir.empty() ? std::nullopt : std::optional<std::string>(cl.dataDir));
   if (dir.empty()) {
     error = "no data directory (set --data-dir, XDG_DATA_HOME or HOME)";
@@ -27,6 +40,7 @@ void stopServices() {
   Prefs::flush();
   Prefs::close();
   HttpClient::shared().shutdown();
+  runState.reset();
 }
 
 bool startSceneHandlesOverride() { return true; }

@@ -4,6 +4,7 @@
 
 #include "comics/comics_scheduler.h"
 #include "comics/story_text.h"
+#include "core/game_state.h"
 #include "core/screen_utils.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -57,7 +58,7 @@ namespace {
 
 fw::ui::Text* textOf(fw::GameObject* go) { return go ? go->getComponent<fw::ui::Text>() : nullptr; }
 
-bool russian() { return LocalSettings::lang == LocalSettings::LANG_RUSSIAN; }
+bool russian() { return localSettings().lang == LocalSettings::LANG_RUSSIAN; }
 
 }  // namespace
 
@@ -124,7 +125,7 @@ fw::Task ComicsMainObject::showCloud(Page& page) {
 }
 
 void ComicsMainObject::initPage(Page& page) {
-  subPages = story::splitSubPages(Translator::getKey(page.translatorKey), lineLen, lineCount);
+  subPages = story::splitSubPages(translator().getKey(page.translatorKey), lineLen, lineCount);
   activeSubpage = 0;
 }
 
@@ -151,7 +152,7 @@ fw::Task ComicsMainObject::startPrintText(Page& page) {
 fw::Task ComicsMainObject::shineText(fw::GameObject* pressText) {
   const fw::Ref<fw::ui::Text> prompt(textOf(pressText));
   if (!prompt) co_return;
-  prompt->setText(Translator::getKey("pressText"));
+  prompt->setText(translator().getKey("pressText"));
   float t = 0;
   bool forward = true;
   while (prompt) {
@@ -208,7 +209,7 @@ void ComicsMainObject::finalizer() {
   if (finished_) return;
   finished_ = true;
   allowClick = false;
-  std::string next = ComicsScheduler::loadAfterComics;
+  std::string next = comicsScheduler().loadAfterComics;
   if (next.empty()) {
     // Started without a schedule (a direct --scene run): go on to the level menu.
     const auto& list = fw::SceneLoader::buildList();
@@ -217,7 +218,7 @@ void ComicsMainObject::finalizer() {
   if (persOpener.empty()) {
     LoadScene::load(next);
   } else {
-    OpenPersMessage::loadAfter = next;
+    gameState().afterPersMessage = next;
     fw::SceneManager::loadScene(persOpener);
   }
 }

@@ -2,7 +2,7 @@
 // The comics player: one per comics scene ("Comics/<name>"). Shows the pages in order; a page's
 // speech cloud flies in from the left and its text is typed in screenfuls (sub-pages) of a few
 // short lines. A tap completes the typing, the next one goes on; after the last page the comics
-// hands over to ComicsScheduler::loadAfterComics, through a character announcement when
+// hands over to comicsScheduler().loadAfterComics, through a character announcement when
 // persOpener names one.
 #include <set>
 #include <string>

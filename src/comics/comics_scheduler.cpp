@@ -14,23 +14,16 @@ void ComicsScheduler::init(const std::string& raw) {
   afterLevels = std::move(schedule.afterLevels);
 }
 
-std::optional<std::string> ComicsScheduler::showBefore(const std::string& name) {
+std::optional<std::string> ComicsScheduler::showBefore(const std::string& name) const {
   auto it = beforeLevels.find(name);
   if (it == beforeLevels.end()) return std::nullopt;
   return it->second;
 }
 
-std::optional<std::string> ComicsScheduler::showAfter(const std::string& name) {
+std::optional<std::string> ComicsScheduler::showAfter(const std::string& name) const {
   auto it = afterLevels.find(name);
   if (it == afterLevels.end()) return std::nullopt;
   return it->second;
-}
-
-void ComicsScheduler::resetForTests() {
-  beforeLevels.clear();
-  afterLevels.clear();
-  loadAfterComics.clear();
-  inited_ = false;
 }
 
 }  // namespace fallwise

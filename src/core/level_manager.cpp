@@ -77,9 +77,9 @@ void LevelManager::startUp() {
 
   int unlocked = 0;
   for (int pt = 0; pt < 4; ++pt)
-    if (LocalSettings::isPersAllow(LocalSettings::PlayerType(pt))) ++unlocked;
-  if (!LocalSettings::restartedLevel && unlocked >= 2 && failMenu) {
-    LocalSettings::restartedLevel = true;
+    if (localSettings().isPersAllow(LocalSettings::PlayerType(pt))) ++unlocked;
+  if (!localSettings().restartedLevel && unlocked >= 2 && failMenu) {
+    localSettings().restartedLevel = true;
     startTask(stopPhysicsForMenu());
     show(persAndShine, true);
     show(failMenu, true);
@@ -90,8 +90,8 @@ void LevelManager::startUp() {
 
   changeGravity(startGravityDirection);
 
-  if (!LocalSettings::visited) {
-    LocalSettings::visited = true;
+  if (!localSettings().visited) {
+    localSettings().visited = true;
     if (stat) stat->visit();
   }
   useSuccMenu = true;
@@ -108,7 +108,7 @@ void LevelManager::lookupLevel() {
   if (std::optional<int> i = catalogue ? catalogue->indexOfScene(name) : std::nullopt) {
     selfZone = 0;
     selfLevel = *i;
-    nextWasClosed = !LocalSettings::allowLevel(0, *i + 1);
+    nextWasClosed = !localSettings().allowLevel(0, *i + 1);
     fw::Log::format("NEXT WAF CLOSED: {0}", nextWasClosed);
     return;
   }
@@ -127,7 +127,7 @@ void LevelManager::onDestroy() {
 void LevelManager::initPlayer(fw::GameObject* o) {
   if (!o) return;
   if (!secondInitCall) {
-    int index = int(LocalSettings::playerType);
+    int index = int(localSettings().playerType);
     if (index >= 0 && index < int(playerPrefs.size()) && playerPrefs[size_t(index)]) {
       // Set first: the clone's own callback calls back in while it is being made.
       secondInitCall = true;
@@ -150,7 +150,7 @@ void LevelManager::initPlayer(fw::GameObject* o) {
   if (!body->getComponent<GraviObject>()) body->addComponent<GraviObject>();
   if (phys && phys->useGraviPersRadius) phys->gravicapa.reset(body);
 
-  if (!tutors.empty() && !LocalSettings::levelSave) startTask(Tutorial::runSequence(this));
+  if (!tutors.empty() && !localSettings().levelSave) startTask(Tutorial::runSequence(this));
 
   // The hero's own components that shape the level (the captain's gravity field) act here,
   // before the start gravity is applied.
@@ -159,7 +159,7 @@ void LevelManager::initPlayer(fw::GameObject* o) {
   gravityDirection = Direction::Zero;
   changeGravity(startGravityDirection);
 
-  if (LocalSettings::lastStage <= 1)
+  if (localSettings().lastStage <= 1)
     if (auto* stat = getComponent<Stat>()) stat->stage(Stat::Stage::level_opened, 0);
   if (auto* s = sounds()) s->gameMusic();
 }
@@ -173,8 +173,8 @@ void LevelManager::changeGravity(Direction direct) {
   fw::Log::format("CALL CHANGE {0}", fw::enumName(direct));
   gravityDirection = direct;
   if (auto* stat = getComponent<Stat>()) {
-    if (direct == Direction::Up && LocalSettings::lastStage == 4) stat->stage(Stat::Stage::swiped_up, 0);
-    if (direct == Direction::Right && LocalSettings::lastStage == 3) stat->stage(Stat::Stage::swiped_right, 0);
+    if (direct == Direction::Up && localSettings().lastStage == 4) stat->stage(Stat::Stage::swiped_up, 0);
+    if (direct == Direction::Right && localSettings().lastStage == 3) stat->stage(Stat::Stage::swiped_right, 0);
   }
   switch (direct) {
     case Direction::Up: phys->changeGravity(0, -1); break;
@@ -252,10 +252,10 @@ fw::Task LevelManager::winAfterDelay() {
     phys->stopFull();
   }
   if (!demo) {
-    LocalSettings::levelSave.reset();
-    LocalSettings::setAllowLevel(selfZone, selfLevel + 1, true);
-    LocalSettings::restartedLevel = false;
-    LocalSettings::save();
+    localSettings().levelSave.reset();
+    localSettings().setAllowLevel(selfZone, selfLevel + 1, true);
+    localSettings().restartedLevel = false;
+    localSettings().save();
   }
   if (useSuccMenu || demo) {
     if (groundIndicator) groundIndicator->stop();
@@ -276,7 +276,7 @@ fw::Task LevelManager::winAfterDelay() {
 }
 
 void LevelManager::ballDamage() {
-  if (LocalSettings::immortalCheat || failCalled) return;
+  if (localSettings().immortalCheat || failCalled) return;
   failCalled = true;
   ballDamaged = true;
   if (playerEvents) playerEvents->bang();
@@ -311,19 +311,19 @@ void LevelManager::pause() {
 }
 
 void LevelManager::reloadClick() {
-  LocalSettings::restartedLevel = true;
+  localSettings().restartedLevel = true;
   fw::SceneManager::loadScene(scene().name());
 }
 
 void LevelManager::reloadFullClick() {
-  LocalSettings::levelSave.reset();
+  localSettings().levelSave.reset();
   reloadClick();
 }
 
 void LevelManager::toMenu() {
   show(succMenu, false);
-  LocalSettings::levelSave.reset();
-  LocalSettings::restartedLevel = false;
+  localSettings().levelSave.reset();
+  localSettings().restartedLevel = false;
   LoadScene::load("LevelMenu");
 }
 
@@ -331,14 +331,14 @@ void LevelManager::nextLevelClick() {
   show(succMenu, false);
   auto catalogue = LevelCatalogue::parse(levelMap.text, levelMap.path);
   // The schedule names levels by catalogue entry; the running scene's name carries its folder.
-  std::optional<std::string> comics = ComicsScheduler::showAfter(LevelCatalogue::plainName(scene().name()));
+  std::optional<std::string> comics = comicsScheduler().showAfter(LevelCatalogue::plainName(scene().name()));
   fw::Log::format("LEVEL: {0}", selfLevel);
   // A catalogue too short to name a successor also ends at the coming-soon screen.
   std::string next = catalogue ? catalogue->sceneAfter(selfLevel).value_or(LevelCatalogue::COMING_SOON)
                                : LevelCatalogue::COMING_SOON;
   std::string toLoad = next;
   if (comics) {
-    ComicsScheduler::loadAfterComics = next;
+    comicsScheduler().loadAfterComics = next;
     toLoad = "Comics/" + *comics;
   }
   LoadScene::load(toLoad);

@@ -4,13 +4,14 @@
 
 namespace fallwise {
 
-void GradBack::awake() {
-  instance = this;
-  for (fw::Transform* ch : transform().children()) ch->gameObject().setActive(false);
+GradBack* GradBack::of(const fw::Scene& scene) {
+  GradBackSlot* slot = scene.findService<GradBackSlot>();
+  return slot ? slot->grad.get() : nullptr;
 }
 
-void GradBack::onDestroy() {
-  if (instance == this) instance = nullptr;
+void GradBack::awake() {
+  scene().service<GradBackSlot>().grad = this;
+  for (fw::Transform* ch : transform().children()) ch->gameObject().setActive(false);
 }
 
 void GradBack::show() {

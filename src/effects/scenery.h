@@ -1,6 +1,7 @@
 #pragma once
 // Small scenery: the gradient backdrop of the menus, the space backdrop's planet pick, a spinner,
 // a layout aid, and two markers.
+#include "platform/scene/scene.h"
 #include "platform/scene/type_info.h"
 
 namespace fallwise {
@@ -9,10 +10,16 @@ namespace fallwise {
 class GradBack : public fw::Component {
   FW_COMPONENT(GradBack)
  public:
-  static inline GradBack* instance = nullptr;
+  // The scene's backdrop, or none.
+  static GradBack* of(const fw::Scene& scene);
   void awake() override;
-  void onDestroy() override;
   void show();
+};
+
+// Where a scene keeps its backdrop (GradBack::of).
+struct GradBackSlot : fw::SceneService {
+  explicit GradBackSlot(fw::Scene&) {}
+  fw::Ref<GradBack> grad;
 };
 
 // Shows planet variant `earthNear` under its child "Earth", then removes itself.

@@ -1,5 +1,6 @@
 #include "objects/goo.h"
 
+#include "core/game_state.h"
 #include "core/level_session.h"
 #include "core/screen_utils.h"
 #include "hero/player_doll.h"
@@ -27,7 +28,7 @@ void Goo::awake() {
     doll = h.doll;
     pEvents = h.events;
   });
-  _id = idgen++;
+  _id = gameState().nextGooId++;  // counted over the whole run
   playFace("idle", true);
 }
 

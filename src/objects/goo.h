@@ -19,8 +19,6 @@ class PlayerEvents;
 class Goo : public fw::Component {
   FW_COMPONENT(Goo)
  public:
-  static inline int idgen = 0;  // next blob number, counted over the whole run
-
   // Settings.
   fw::Ref<fw::GameObject> face;
   float breakForce = 100;

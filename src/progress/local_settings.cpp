@@ -197,20 +197,4 @@ bool LocalSettings::getNewUser() {
   return true;
 }
 
-void LocalSettings::resetForTests() {
-  immortalCheat = false;
-  playerType = PlayerType::Man;
-  regTime = -1;
-  lastStage = 0;
-  firstIn = true;
-  lang = 0;
-  levelSave.reset();
-  restartedLevel = false;
-  visited = false;
-  openedLevels.clear();
-  loaded = false;
-  persOpenMap.clear();
-  newUserFlag = true;
-}
-
 }  // namespace fallwise

@@ -1,7 +1,8 @@
 #pragma once
-// Process-wide progress and run state. Part of it is kept in the key-value store under seven
-// keys; the unlocked-level table is kept there as one text value (the zones value, see
-// formatZones / parseZones).
+// Saved progress and run state, one part of the game's state (core/game_state.h); reach the live
+// one with localSettings(). Part of it is kept in the key-value store under seven keys; the
+// unlocked-level table is kept there as one text value (the zones value, see formatZones /
+// parseZones).
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,40 +43,40 @@ class LocalSettings {
   // Language code of the system language table; the one value the game tests for.
   static constexpr int LANG_RUSSIAN = 30;
 
-  static inline bool immortalCheat = false;
-  static inline PlayerType playerType = PlayerType::Man;
-  static inline int regTime = -1;
-  static inline int lastStage = 0;
-  static inline bool firstIn = true;
-  static inline int lang = 0;
-  static inline std::shared_ptr<LevelSave> levelSave;
-  static inline bool restartedLevel = false;
-  static inline bool visited = false;
-  static inline ZoneTable openedLevels;
-  static inline bool loaded = false;
-  static inline std::map<int, int> persOpenMap;  // PlayerType value -> level index of zone 0
-  static inline bool newUserFlag = true;
+  bool immortalCheat = false;
+  PlayerType playerType = PlayerType::Man;
+  int regTime = -1;
+  int lastStage = 0;
+  bool firstIn = true;
+  int lang = 0;
+  std::shared_ptr<LevelSave> levelSave;
+  bool restartedLevel = false;
+  bool visited = false;
+  ZoneTable openedLevels;
+  bool loaded = false;
+  std::map<int, int> persOpenMap;  // PlayerType value -> level index of zone 0
+  bool newUserFlag = true;
 
   // Loads the stored keys once per run; the unlock map (when given) is entered then.
-  static void load(const std::optional<PersMap>& persMap = std::nullopt);
+  void load(const std::optional<PersMap>& persMap = std::nullopt);
   // Writes every stored key and flushes.
-  static void save();
+  void save();
   // Deletes stored progress and reloads (without an unlock map).
-  static void reset();
+  void reset();
 
-  static bool allowLevel(int z, int l);
-  static void setAllowLevel(int z, int l, bool v);
-  static bool isPersAllow(PlayerType pt);
-  static int allowLevelCount();
-  static bool getNewUser();
+  bool allowLevel(int z, int l);
+  void setAllowLevel(int z, int l, bool v);
+  bool isPersAllow(PlayerType pt);
+  int allowLevelCount();
+  bool getNewUser();
 
   // The zones text format; parseZones answers none for text not in the format.
   static std::string formatZones(const ZoneTable& zones);
   static std::optional<ZoneTable> parseZones(std::string_view text);
-
-  // Every field back to its program-start value (the store is left alone).
-  static void resetForTests();
 };
+
+// The running game's settings (those of GameState::current()).
+LocalSettings& localSettings();
 
 }  // namespace fallwise
 

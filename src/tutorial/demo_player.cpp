@@ -58,37 +58,37 @@ constexpr uint64_t kSwipeTurnsAfter = 2;
 
 std::optional<std::string> DemoPlayer::solutionFor(const LevelManager& lm) {
   std::string entry = LevelCatalogue::plainName(lm.scene().name());
-  return solutionFile(entry, fw::enumName(LocalSettings::playerType));
+  return solutionFile(entry, fw::enumName(localSettings().playerType));
 }
 
 bool DemoPlayer::start(LevelManager& lm) {
   std::optional<std::string> file = solutionFor(lm);
   if (!file) return false;
-  pending_ = Pending{lm.scene().name(), *file, LocalSettings::levelSave};
+  gameState().pendingDemo = DemoRequest{lm.scene().name(), *file, localSettings().levelSave};
   // The demonstration starts from the level's own start, past the character menu; a checkpoint
   // waits aside and comes back when the player restarts.
-  LocalSettings::levelSave.reset();
-  LocalSettings::restartedLevel = true;
+  localSettings().levelSave.reset();
+  localSettings().restartedLevel = true;
   fw::Log::line("DEMO " + *file);
   fw::SceneManager::loadScene(lm.scene().name());
   return true;
 }
 
 bool DemoPlayer::claim(LevelManager& lm) {
-  if (!pending_ || pending_->scene != lm.scene().name()) {
-    pending_.reset();
+  std::optional<DemoRequest>& pending = gameState().pendingDemo;
+  if (!pending || pending->scene != lm.scene().name()) {
+    pending.reset();
     return false;
   }
   lm.gameObject().addComponent<DemoPlayer>();
   return true;
 }
 
-void DemoPlayer::resetForTests() { pending_.reset(); }
-
 void DemoPlayer::awake() {
-  if (!pending_) return;
-  request_ = std::move(*pending_);
-  pending_.reset();
+  std::optional<DemoRequest>& pending = gameState().pendingDemo;
+  if (!pending) return;
+  request_ = std::move(*pending);
+  pending.reset();
   fw::InputScript script;
   try {
     script = fw::InputScript::parse(fw::Resources::readText(request_.solution), fw::Resources::path(request_.solution));
@@ -120,8 +120,8 @@ void DemoPlayer::onDestroy() {
   hookId_ = 0;
   // Restarting here (the player's input, or Restart) brings a set-aside checkpoint back;
   // leaving for the menu drops it as usual.
-  if (request_.checkpoint && LocalSettings::restartedLevel && !LocalSettings::levelSave)
-    LocalSettings::levelSave = request_.checkpoint;
+  if (request_.checkpoint && localSettings().restartedLevel && !localSettings().levelSave)
+    localSettings().levelSave = request_.checkpoint;
 }
 
 void DemoPlayer::frame() {
@@ -156,7 +156,7 @@ void DemoPlayer::endForPlayer() {
   playing = false;
   fw::Input::releaseTouch();
   fw::Log::line("DEMO END");
-  LocalSettings::restartedLevel = true;
+  localSettings().restartedLevel = true;
   fw::SceneManager::loadScene(scene().name());
 }
 

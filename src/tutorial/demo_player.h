@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_state.h"
 #include "core/level_manager.h"
 #include "platform/input/input_script.h"
 #include "platform/scene/prefab.h"
@@ -30,7 +31,6 @@ class DemoPlayer : public fw::Component {
   // Called by the level manager's start-up: true when this start is a requested demonstration,
   // which then runs on lm's object.
   static bool claim(LevelManager& lm);
-  static void resetForTests();
 
   // Run-time state, visible for tests.
   bool playing = false;  // until the player takes over or the level ends
@@ -40,22 +40,16 @@ class DemoPlayer : public fw::Component {
   void onDestroy() override;
 
  private:
-  struct Pending {
-    std::string scene, solution;
-    std::shared_ptr<LocalSettings::LevelSave> checkpoint;  // set aside while the demo runs
-  };
   struct Move {
     uint64_t frame;
     LevelManager::Direction dir;
   };
-  static inline std::optional<Pending> pending_;
-
   void frame();  // the engine hook, before the frame's updates
   void endForPlayer();
   void showHint(LevelManager::Direction dir);
   void fixWinMenu();
 
-  Pending request_;
+  DemoRequest request_;
   std::unique_ptr<fw::ScriptPlayer> player_;
   std::vector<Move> moves_;
   size_t nextHint_ = 0;

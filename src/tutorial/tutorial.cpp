@@ -53,7 +53,7 @@ fw::Task Tutorial::runSequence(LevelManager* lm) {
     fw::Ref<fw::GameObject> shown(window);
     while (shown) co_await fw::nextFrame();
   }
-  if (LocalSettings::lastStage <= 2) {
+  if (localSettings().lastStage <= 2) {
     Stat* stat = lm->getComponent<Stat>();
     if (!stat) stat = lm->gameObject().addComponent<Stat>();
     stat->stage(Stat::Stage::tutor_touched, 0);
@@ -90,12 +90,12 @@ void Tutorial::apply() {
   setShown(picBig, single);
   setShown(frameBig, single);
 
-  if (auto* t = widget<fw::ui::Text>(header)) t->setText(Translator::getKey(preset.headKey));
+  if (auto* t = widget<fw::ui::Text>(header)) t->setText(translator().getKey(preset.headKey));
   if (auto* t = widget<fw::ui::Text>(body)) {
-    t->setText(Translator::getKey(preset.bodyKey));
+    t->setText(translator().getKey(preset.bodyKey));
     t->fontSize = bodyFontSize(story::charCount(t->text), t->fontSize);
   }
-  if (auto* t = widget<fw::ui::Text>(clickToNext)) t->setText(Translator::getKey("clickToNext"));
+  if (auto* t = widget<fw::ui::Text>(clickToNext)) t->setText(translator().getKey("clickToNext"));
 }
 
 }  // namespace fallwise

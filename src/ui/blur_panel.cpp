@@ -17,8 +17,8 @@ fw::Task BlurPanel::prepare() {
   ui::clearImageMaterial(&gameObject());
   ui::setImageColor(&gameObject(), fw::Color(0, 0, 0, 0));
   for (;;) {
-    if (GradBack::instance) {
-      GradBack::instance->show();
+    if (GradBack* grad = GradBack::of(scene())) {
+      grad->show();
       fw::destroy(this);
       co_return;
     }

@@ -33,23 +33,23 @@ fw::GameObject* childOf(fw::GameObject* go, int i) {
 }  // namespace
 
 void ChangePersMenu::start() {
-  updIndicators(int(LocalSettings::playerType));
-  ui::setText(buttonOkText.get(), Translator::getKey(startOkText));
-  ui::setText(toMenuText.get(), Translator::getKey("toMenu"));
-  ui::setText(toMenuTextS.get(), Translator::getKey("toMenu"));
-  ui::setText(fullReloadText.get(), Translator::getKey("restart"));
+  updIndicators(int(localSettings().playerType));
+  ui::setText(buttonOkText.get(), translator().getKey(startOkText));
+  ui::setText(toMenuText.get(), translator().getKey("toMenu"));
+  ui::setText(toMenuTextS.get(), translator().getKey("toMenu"));
+  ui::setText(fullReloadText.get(), translator().getKey("restart"));
   for (int k = 0; k < 4; ++k) {
     // In each character button, the first child of child 1 carries the name.
-    if (fw::GameObject* name = childOf(childOf(at(btnPers, k), 1), 0)) ui::setText(name, Translator::getKey(kNameKeys[k]));
+    if (fw::GameObject* name = childOf(childOf(at(btnPers, k), 1), 0)) ui::setText(name, translator().getKey(kNameKeys[k]));
   }
-  bool russian = LocalSettings::lang == LocalSettings::LANG_RUSSIAN;
-  ui::setText((russian ? buttonOkTextS_RU : buttonOkTextS_EN).get(), Translator::getKey("save_point"));
+  bool russian = localSettings().lang == LocalSettings::LANG_RUSSIAN;
+  ui::setText((russian ? buttonOkTextS_RU : buttonOkTextS_EN).get(), translator().getKey("save_point"));
   setActive(loadSaveBtn_RU.get(), russian);
   setActive(loadSaveBtn_EN.get(), !russian);
 }
 
 void ChangePersMenu::updBtns() {
-  bool save = bool(LocalSettings::levelSave);
+  bool save = bool(localSettings().levelSave);
   setActive(loadWithSave.get(), save);
   setActive(regularLoad.get(), !save);
 }
@@ -61,7 +61,7 @@ void ChangePersMenu::updIndicators(int active) {
     if (!ind) continue;
     setActive(at(shiners, k), false);
     bool chosen = k == active;
-    bool available = !chosen && LocalSettings::isPersAllow(LocalSettings::PlayerType(k));
+    bool available = !chosen && localSettings().isPersAllow(LocalSettings::PlayerType(k));
     if (chosen) setActive(at(shiners, k), true);
     if (!chosen && !available) {
       fw::GameObject* img = at(imgs, k);
@@ -86,9 +86,9 @@ void ChangePersMenu::updIndicators(int active) {
 }
 
 void ChangePersMenu::setPers(int id) {
-  if (id < 0 || id > 3 || !LocalSettings::isPersAllow(LocalSettings::PlayerType(id))) return;
-  LocalSettings::playerType = LocalSettings::PlayerType(id);
-  fw::Log::line(fw::enumName(LocalSettings::playerType));
+  if (id < 0 || id > 3 || !localSettings().isPersAllow(LocalSettings::PlayerType(id))) return;
+  localSettings().playerType = LocalSettings::PlayerType(id);
+  fw::Log::line(fw::enumName(localSettings().playerType));
   updIndicators(id);
   pulseOk();
 }
@@ -131,7 +131,7 @@ void ChangePersMenu::toMenuAsk() { ask(false); }
 void ChangePersMenu::reloadFullAsk() { ask(true); }
 
 void ChangePersMenu::ask(bool fullReload) {
-  const char* msg = LocalSettings::levelSave ? "save_exit" : "menu_exit";
+  const char* msg = localSettings().levelSave ? "save_exit" : "menu_exit";
   fw::Ref<fw::GameObject> menu(&gameObject());
   fw::Ref<fw::GameObject> layer = persBtnsLayer;
   bool menuShown = gameObject().activeSelf();

@@ -11,10 +11,10 @@ namespace fallwise {
 
 void ComingSoon::awake() {
   Utils::fixCamerasSize();
-  ui::setText(head.get(), Translator::getKey("coming_soon_head"));
-  ui::setText(body.get(), Translator::getKey("coming_soon_body"));
-  ui::setText(menuBtn.get(), Translator::getKey("menu"));
-  ui::setText(rateBtn.get(), Translator::getKey("rate"));
+  ui::setText(head.get(), translator().getKey("coming_soon_head"));
+  ui::setText(body.get(), translator().getKey("coming_soon_body"));
+  ui::setText(menuBtn.get(), translator().getKey("menu"));
+  ui::setText(rateBtn.get(), translator().getKey("rate"));
 }
 
 std::string ComingSoon::storeLink(const std::string& family) {

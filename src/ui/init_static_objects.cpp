@@ -28,23 +28,23 @@ void InitStaticObjects::startUp() {
   fw::Screen::autorotateToLandscapeRight = true;
   fw::Screen::orientation = fw::Screen::Orientation::AutoRotation;
 
-  LocalSettings::load(readCharacterUnlockMap(PersOpener.text, PersOpener.path));
-  LocalSettings::playerType = LocalSettings::PlayerType::Man;
+  localSettings().load(readCharacterUnlockMap(PersOpener.text, PersOpener.path));
+  localSettings().playerType = LocalSettings::PlayerType::Man;
 
-  LocalSettings::lang = ui::systemLanguageIsRussian() ? LocalSettings::LANG_RUSSIAN : LANG_ENGLISH;
-  if (fw::Time::isDevelopmentBuild() && UseForceLang) LocalSettings::lang = ForceLang;
+  localSettings().lang = ui::systemLanguageIsRussian() ? LocalSettings::LANG_RUSSIAN : LANG_ENGLISH;
+  if (fw::Time::isDevelopmentBuild() && UseForceLang) localSettings().lang = ForceLang;
 
-  bool russian = LocalSettings::lang == LocalSettings::LANG_RUSSIAN;
+  bool russian = localSettings().lang == LocalSettings::LANG_RUSSIAN;
   const fw::TextAsset& table = russian ? TranslatorRU : TranslatorEN;
-  if (!Translator::init(table.text)) fw::Log::error(table.path + ": translation table is not a JSON object");
+  if (!translator().init(table.text)) fw::Log::error(table.path + ": translation table is not a JSON object");
   const fw::TextAsset& story = russian ? StoryRU : StoryEN;
-  if (!story.empty()) Translator::merge(story.text);
+  if (!story.empty()) translator().merge(story.text);
 
-  ComicsScheduler::init(ComicsMap.text);
+  comicsScheduler().init(ComicsMap.text);
 
   fw::SocialSdk::init(gameSettings().socialAppId, "en_US", [] { fw::SocialSdk::activateApp(); });
 
-  ui::setText(PlayBtnText.get(), Translator::getKey("play"));
+  ui::setText(PlayBtnText.get(), translator().getKey("play"));
 
   if (!stat) stat = gameObject().addComponent<Stat>();
   stat->stage(Stat::Stage::game_start);
@@ -64,12 +64,12 @@ void InitStaticObjects::goToOverride() {
 }
 
 void InitStaticObjects::click() {
-  fw::Log::format("firstIn: {0}", LocalSettings::firstIn ? "True" : "False");
-  if (!LocalSettings::firstIn) {
+  fw::Log::format("firstIn: {0}", localSettings().firstIn ? "True" : "False");
+  if (!localSettings().firstIn) {
     fw::SceneManager::loadScene(1);
     return;
   }
-  LocalSettings::firstIn = false;
+  localSettings().firstIn = false;
 
   auto catalogue = LevelCatalogue::parse(LevelMap.text, LevelMap.path);
   std::optional<std::string> entry = catalogue ? catalogue->entry(0) : std::nullopt;
@@ -78,11 +78,11 @@ void InitStaticObjects::click() {
     return;
   }
   std::string level = std::string(LevelCatalogue::LEVELS_FOLDER) + *entry;
-  ComicsScheduler::loadAfterComics = level;
-  std::optional<std::string> comics = ComicsScheduler::showBefore(*entry);
+  comicsScheduler().loadAfterComics = level;
+  std::optional<std::string> comics = comicsScheduler().showBefore(*entry);
   // Without a before-comics the first level opens at once.
   std::string next = comics ? *comics : level;
-  if (!comics) ComicsScheduler::loadAfterComics.clear();
+  if (!comics) comicsScheduler().loadAfterComics.clear();
   if (!stat) stat = gameObject().addComponent<Stat>();
   stat->stage(Stat::Stage::play_pressed, 0, [next] { fw::SceneManager::loadScene(next); });
 }

@@ -27,7 +27,7 @@ void LevelMenu::awake() {
   if (debugMenu) debugMenu->setActive(fw::Time::isDevelopmentBuild());
   Utils::fixCamerasSize();
   auto catalogue = LevelCatalogue::parse(levelmap.text, levelmap.path);
-  openMenuVal = LocalSettings::allowLevelCount();
+  openMenuVal = localSettings().allowLevelCount();
   ui::setText(openMenuCounter.get(), std::to_string(openMenuVal));
   if (!buttonParent) return;
   int n = buttonParent->transform().childCount();
@@ -42,20 +42,20 @@ void LevelMenu::awake() {
       });
     }
     // A button past the catalogue's end has no level to open.
-    bool open = entry && LocalSettings::allowLevel(0, i);
+    bool open = entry && localSettings().allowLevel(0, i);
     ui::setInteractable(b, open);
-    if (LocalSettings::allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
-    if (LocalSettings::allowLevel(0, i + 1)) ui::setSprite(b, greenT);
-    if (!LocalSettings::allowLevel(0, i)) ui::setSprite(b, grayT);
+    if (localSettings().allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
+    if (localSettings().allowLevel(0, i + 1)) ui::setSprite(b, greenT);
+    if (!localSettings().allowLevel(0, i)) ui::setSprite(b, grayT);
   }
   OnScroll(scrollValue);
 }
 
 void LevelMenu::loadLevelName(std::string s) {
-  LocalSettings::restartedLevel = false;
+  localSettings().restartedLevel = false;
   std::string level = std::string(LevelCatalogue::LEVELS_FOLDER) + s;
-  if (auto c = ComicsScheduler::showBefore(s)) {
-    ComicsScheduler::loadAfterComics = level;
+  if (auto c = comicsScheduler().showBefore(s)) {
+    comicsScheduler().loadAfterComics = level;
     LoadScene::load("Comics/" + *c);
   } else {
     LoadScene::load(level);
@@ -70,22 +70,22 @@ void LevelMenu::OnScroll(float val) {
   canvas->transform().setLocalPosition(p);
 }
 
-void LevelMenu::setPers(int i) { LocalSettings::playerType = LocalSettings::PlayerType(i); }
+void LevelMenu::setPers(int i) { localSettings().playerType = LocalSettings::PlayerType(i); }
 
 void LevelMenu::openAllLevels() {
-  for (int i = 0; i < kLevels; ++i) LocalSettings::setAllowLevel(0, i, true);
+  for (int i = 0; i < kLevels; ++i) localSettings().setAllowLevel(0, i, true);
   updButtons();
 }
 
 void LevelMenu::openMenuShiftVal(int n) {
   openMenuVal = std::clamp(openMenuVal + n, 1, kLevels);
   ui::setText(openMenuCounter.get(), std::to_string(openMenuVal));
-  for (int i = 0; i < kLevels; ++i) LocalSettings::setAllowLevel(0, i, i < openMenuVal);
+  for (int i = 0; i < kLevels; ++i) localSettings().setAllowLevel(0, i, i < openMenuVal);
   updButtons();
 }
 
 void LevelMenu::reset() {
-  LocalSettings::reset();
+  localSettings().reset();
   fw::SceneManager::loadScene(0);
 }
 
@@ -94,10 +94,10 @@ void LevelMenu::updButtons() {
   int n = buttonParent->transform().childCount();
   for (int i = 0; i < n; ++i) {
     fw::GameObject* b = button(i);
-    bool open = LocalSettings::allowLevel(0, i);
+    bool open = localSettings().allowLevel(0, i);
     ui::setInteractable(b, open);
-    if (LocalSettings::allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
-    if (LocalSettings::allowLevel(0, i + 1)) ui::setSprite(b, greenT);
+    if (localSettings().allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
+    if (localSettings().allowLevel(0, i + 1)) ui::setSprite(b, greenT);
     ui::setSprite(b, open ? redT : grayT);
   }
 }

@@ -28,7 +28,7 @@ void LevelUI::showMessage(std::string key) {
 fw::Task LevelUI::message(std::string key) {
   fw::GameObject* go = textObj.get();
   if (!go) co_return;
-  ui::setText(go, Translator::getKey(key));
+  ui::setText(go, translator().getKey(key));
   go->transform().setLocalPosition(startPos);
   ui::setTextColor(go, fw::Color(textR, textG, textB, 1));
   fw::Vec3 endPos = startPos + fw::Vec3(0, kRise, 0);

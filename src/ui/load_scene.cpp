@@ -1,5 +1,6 @@
 #include "ui/load_scene.h"
 
+#include "core/game_state.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -16,31 +17,27 @@ constexpr float kFrozenAt = 0.999f;
 }  // namespace
 
 void LoadScene::load(const std::string& sceneName) {
+  SceneTransition& t = gameState().loading;
   std::vector<uint8_t> png;
   int w = 0, h = 0;
   if (ui::captureMainCamera(png, w, h)) {
-    lastPNG = std::move(png);
-    pngWidth = w;
-    pngHeight = h;
+    t.lastPNG = std::move(png);
+    t.pngWidth = w;
+    t.pngHeight = h;
   } else {
-    lastPNG.clear();
-    pngWidth = pngHeight = 0;
+    t.lastPNG.clear();
+    t.pngWidth = t.pngHeight = 0;
   }
-  sceneToLoad = sceneName;
+  t.sceneToLoad = sceneName;
   fw::SceneManager::loadScene("LoadScene");
 }
 
-void LoadScene::resetForTests() {
-  lastPNG.clear();
-  pngWidth = pngHeight = 0;
-  sceneToLoad.clear();
-}
-
 void LoadScene::awake() {
-  LocalSettings::levelSave.reset();
+  localSettings().levelSave.reset();
   fw::Time::setTimeScale(1);
-  ui::setText(text.get(), Translator::getKey("loading"));
-  if (!lastPNG.empty()) ui::showPicture(CanvImg.get(), lastPNG, pngWidth, pngHeight);
+  ui::setText(text.get(), translator().getKey("loading"));
+  const SceneTransition& t = gameState().loading;
+  if (!t.lastPNG.empty()) ui::showPicture(CanvImg.get(), t.lastPNG, t.pngWidth, t.pngHeight);
   startTask(waitAndLoad());
   if (CanvImg) {
     fw::Vec3 s = CanvImg->transform().localScale();
@@ -57,7 +54,7 @@ void LoadScene::awake() {
 fw::Task LoadScene::waitAndLoad() {
   while (!(diskMoved && logoMoved)) co_await fw::nextFrame();
   co_await fw::wait(1.0);
-  std::string target = sceneToLoad;
+  std::string target = gameState().loading.sceneToLoad;
   // A target that cannot load would leave the player on this screen for good.
   if (!target.empty() && fw::SceneManager::exists(target)) {
     std::shared_ptr<fw::AsyncOperation> op = fw::SceneManager::loadSceneAsync(target);
@@ -68,7 +65,7 @@ fw::Task LoadScene::waitAndLoad() {
   }
   fw::Log::line("LOAD FAILED " + target);
   // Say so on screen before going back, so the player is not just dropped at the menu.
-  ui::setText(text.get(), Translator::getKey("level_not_ready"));
+  ui::setText(text.get(), translator().getKey("level_not_ready"));
   co_await fw::wait(2.5);
   fw::SceneManager::loadSceneAsync("LevelMenu");
 }

@@ -12,13 +12,9 @@ namespace fallwise {
 class LoadScene : public fw::Component {
   FW_COMPONENT(LoadScene)
  public:
-  // The last transition, kept across the switch to the loading screen.
-  static inline std::vector<uint8_t> lastPNG;
-  static inline int pngWidth = 0, pngHeight = 0;
-  static inline std::string sceneToLoad;
-
+  // Captures the frame being left and switches to the loading screen, which goes on to
+  // sceneName. The capture and the target are kept in the game's state (GameState::loading).
   static void load(const std::string& sceneName);
-  static void resetForTests();
 
   fw::Ref<fw::GameObject> CanvImg;  // full-screen image showing the capture
   fw::Ref<fw::GameObject> text;     // the "loading" caption

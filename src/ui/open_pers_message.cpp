@@ -1,5 +1,6 @@
 #include "ui/open_pers_message.h"
 
+#include "core/game_state.h"
 #include "core/screen_utils.h"
 #include "platform/time/time.h"
 #include "ui/load_scene.h"
@@ -17,7 +18,8 @@ void OpenPersMessage::awake() {
 void OpenPersMessage::tutorClick() {
   if (!timeSetted || float(fw::Time::time()) - timeStart <= 1) return;
   timeSetted = false;  // one tap leaves
-  LoadScene::load(loadAfter.empty() ? std::string("LevelMenu") : loadAfter);
+  const std::string& next = gameState().afterPersMessage;
+  LoadScene::load(next.empty() ? std::string("LevelMenu") : next);
 }
 
 FW_REGISTER(OpenPersMessage, fw::Component) {

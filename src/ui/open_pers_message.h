@@ -10,15 +10,13 @@ namespace fallwise {
 class OpenPersMessage : public fw::Component {
   FW_COMPONENT(OpenPersMessage)
  public:
-  static inline std::string loadAfter;  // set by the comics player
-
   fw::Ref<fw::GameObject> grad;
   bool timeSetted = false;
   float timeStart = 0;
 
   void awake() override;
+  // Goes on to GameState::afterPersMessage (the level menu when empty).
   void tutorClick();
-  static void resetForTests() { loadAfter.clear(); }
 };
 
 }  // namespace fallwise

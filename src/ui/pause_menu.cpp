@@ -16,9 +16,9 @@ void PauseMenu::start() {
                                succMenuIndicator.get()})
       if (go) go->setActive(false);
   }
-  ui::setText(head.get(), Translator::getKey("pauseH"));
-  ui::setText(toMenuText.get(), Translator::getKey("toMenu"));
-  ui::setText(restartText.get(), Translator::getKey("restart"));
+  ui::setText(head.get(), translator().getKey("pauseH"));
+  ui::setText(toMenuText.get(), translator().getKey("toMenu"));
+  ui::setText(restartText.get(), translator().getKey("restart"));
   updIndicators();
 }
 
@@ -26,7 +26,7 @@ void PauseMenu::onEnable() { updIndicators(); }
 
 void PauseMenu::updIndicators() {
   if (!fw::Time::isDevelopmentBuild()) return;
-  ui::setText(cheatIndicator.get(), LocalSettings::immortalCheat ? "YES" : "NO");
+  ui::setText(cheatIndicator.get(), localSettings().immortalCheat ? "YES" : "NO");
   LevelManager* lm = LevelSession::of(scene()).manager();
   bool succ = lm && lm->useSuccMenu;
   ui::setText(succMenuIndicator.get(), succ ? "YES" : "NO");
@@ -34,7 +34,7 @@ void PauseMenu::updIndicators() {
 
 void PauseMenu::toMenu() {
   fw::Ref<fw::GameObject> menu(&gameObject());
-  const char* msg = LocalSettings::levelSave ? "save_exit" : "menu_exit";
+  const char* msg = localSettings().levelSave ? "save_exit" : "menu_exit";
   fw::Scene* level = &scene();  // the window lives in this scene, so the callback never outlives it
   YesNoWindow* w = YesNoWindow::open(
       yesNoTemplate, gameObject(), "pauseH", msg,
@@ -48,8 +48,8 @@ void PauseMenu::toMenu() {
 }
 
 void PauseMenu::changeCheat() {
-  LocalSettings::immortalCheat = !LocalSettings::immortalCheat;
-  LocalSettings::save();
+  localSettings().immortalCheat = !localSettings().immortalCheat;
+  localSettings().save();
   updIndicators();
 }
 
@@ -59,7 +59,7 @@ void PauseMenu::useSuccMenu() {
 }
 
 void PauseMenu::reset() {
-  LocalSettings::reset();
+  localSettings().reset();
   if (LevelManager* lm = LevelSession::of(scene()).manager()) lm->toMenu();
 }
 

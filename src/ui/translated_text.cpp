@@ -5,7 +5,7 @@
 
 namespace fallwise {
 
-void TranslatedText::awake() { ui::setText(&gameObject(), Translator::getKey(key)); }
+void TranslatedText::awake() { ui::setText(&gameObject(), translator().getKey(key)); }
 
 FW_REGISTER(TranslatedText, fw::Component) { t.field("key", &TranslatedText::key); }
 

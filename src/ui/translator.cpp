@@ -33,7 +33,7 @@ bool Translator::merge(const std::string& text) {
   return true;
 }
 
-std::string Translator::getKey(std::string_view key) {
+std::string Translator::getKey(std::string_view key) const {
   auto it = store.find(std::string(key));
   if (it == store.end()) return "#" + std::string(key);
   return it->second;

@@ -1,6 +1,7 @@
 #pragma once
 // Text lookup for every player-visible caption. One table is active at a time (English, or
-// Russian on a Russian system); a key the table lacks reads as "#key".
+// Russian on a Russian system); a key the table lacks reads as "#key". The live one is part of
+// the game's state (core/game_state.h): translator().
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -9,15 +10,17 @@ namespace fallwise {
 
 class Translator {
  public:
-  static inline std::unordered_map<std::string, std::string> store;
+  std::unordered_map<std::string, std::string> store;
 
   // Replaces the table with the JSON object in `text`; the first of two equal keys wins.
   // Answers false (table left empty) when the text is not a JSON object.
-  static bool init(const std::string& text);
+  bool init(const std::string& text);
   // Adds the pairs of another table whose keys are not in the active one yet.
-  static bool merge(const std::string& text);
-  static std::string getKey(std::string_view key);
-  static void resetForTests() { store.clear(); }
+  bool merge(const std::string& text);
+  std::string getKey(std::string_view key) const;
 };
+
+// The running game's text table (that of GameState::current()).
+Translator& translator();
 
 }  // namespace fallwise

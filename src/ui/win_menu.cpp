@@ -18,9 +18,9 @@ void showChild(fw::GameObject& icon, int i, bool on) {
 }  // namespace
 
 void WinMenu::run() {
-  ui::setText(headText.get(), Translator::getKey("winHead"));
-  ui::setText(toMenuText.get(), Translator::getKey("menu"));
-  ui::setText(nextText.get(), Translator::getKey("next"));
+  ui::setText(headText.get(), translator().getKey("winHead"));
+  ui::setText(toMenuText.get(), translator().getKey("menu"));
+  ui::setText(nextText.get(), translator().getKey("next"));
   if (firstMap) firstMap->setActive(false);
   if (secondMap) secondMap->setActive(false);
   if (selfLevelIndex <= 9) initMap(firstMap.get(), 0);
@@ -42,7 +42,7 @@ void WinMenu::initMap(fw::GameObject* map, int begin) {
       startTask(repaintLevel(&icon));
     } else {
       showChild(icon, 2, false);
-      bool open = LocalSettings::allowLevel(0, level);
+      bool open = localSettings().allowLevel(0, level);
       showChild(icon, 1, open);
       showChild(icon, 0, !open);
     }

@@ -31,10 +31,10 @@ YesNoWindow* YesNoWindow::open(const fw::Prefab& tmpl, fw::GameObject& menu, std
 }
 
 void YesNoWindow::start() {
-  ui::setText(Head.get(), Translator::getKey(headText));
-  ui::setText(Message.get(), Translator::getKey(messageText));
+  ui::setText(Head.get(), translator().getKey(headText));
+  ui::setText(Message.get(), translator().getKey(messageText));
   auto caption = [](fw::GameObject* btn, const char* key) {
-    if (btn && btn->transform().childCount() > 0) ui::setText(&btn->transform().child(0)->gameObject(), Translator::getKey(key));
+    if (btn && btn->transform().childCount() > 0) ui::setText(&btn->transform().child(0)->gameObject(), translator().getKey(key));
   };
   caption(YesBtn.get(), "yes");
   caption(NoBtn.get(), "no");

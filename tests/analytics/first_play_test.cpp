@@ -31,8 +31,6 @@ class FirstPlayTest : public fwtest::EngineTest, public ::testing::WithParamInte
     fw::Device::setDataDir(dir.path());
     fw::Prefs::close();
     fw::SocialSdk::resetForTests();
-    LocalSettings::resetForTests();
-    fallwise::ComicsScheduler::resetForTests();
     fallwise::Stat::resetForTests();
     fallwise::Stat::useClient(&http);
     http.setTotalTimeout(std::chrono::milliseconds(400));
@@ -41,9 +39,6 @@ class FirstPlayTest : public fwtest::EngineTest, public ::testing::WithParamInte
     fw::AppConfig::statsUrl.clear();
     fw::Engine::instance().reset();
     fallwise::Stat::resetForTests();
-    LocalSettings::resetForTests();
-    fallwise::ComicsScheduler::resetForTests();
-    fallwise::Translator::resetForTests();
     fw::SocialSdk::resetForTests();
     fw::Prefs::close();
     fw::Device::resetForTests();
@@ -61,10 +56,10 @@ TEST_P(FirstPlayTest, PlayGoesOnToTheComicsOnceTheReportHasEnded) {
 
   fw::Engine::instance().loadNow("Start");
   frames(2);
-  ASSERT_TRUE(LocalSettings::firstIn);
-  ASSERT_TRUE(fw::ui::UISystem::pressByText(*fw::Engine::instance().scene(), fallwise::Translator::getKey("play")));
+  ASSERT_TRUE(fallwise::localSettings().firstIn);
+  ASSERT_TRUE(fw::ui::UISystem::pressByText(*fw::Engine::instance().scene(), fallwise::translator().getKey("play")));
   frames(1);
-  EXPECT_EQ(LocalSettings::lastStage, 1);  // play_pressed, recorded at once
+  EXPECT_EQ(fallwise::localSettings().lastStage, 1);  // play_pressed, recorded at once
   if (hang) {
     frames(100);  // the player waits on the start scene meanwhile
     EXPECT_EQ(fw::SceneManager::activeSceneName(), "Start");
@@ -75,7 +70,7 @@ TEST_P(FirstPlayTest, PlayGoesOnToTheComicsOnceTheReportHasEnded) {
   }
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "Comics/Intro");
   EXPECT_TRUE(fw::Log::contains("WWW Error: stage play_pressed"));
-  EXPECT_EQ(fallwise::ComicsScheduler::loadAfterComics, "LevelsProduction/L00_FirstFall");
+  EXPECT_EQ(fallwise::comicsScheduler().loadAfterComics, "LevelsProduction/L00_FirstFall");
   if (hang) {
     EXPECT_EQ(hanging.requestLines().size(), 2u);  // game_start, play_pressed
   }

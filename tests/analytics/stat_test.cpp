@@ -28,7 +28,6 @@ class StatTest : public fwtest::EngineTest {
     fw::Device::resetForTests();
     fw::Device::setDataDir(dir.path());
     fw::Prefs::close();
-    LocalSettings::resetForTests();
     Stat::resetForTests();
     fw::Time::setDevelopmentBuild(false);
     fw::SocialSdk::resetForTests();
@@ -46,7 +45,6 @@ class StatTest : public fwtest::EngineTest {
     fw::AppConfig::statsUrl.clear();
     fw::Time::setDevelopmentBuild(false);
     fw::SocialSdk::resetForTests();
-    LocalSettings::resetForTests();
     fw::Prefs::close();
     Stat::resetForTests();
     fw::Device::resetForTests();
@@ -114,7 +112,7 @@ TEST_F(StatTest, StageNamesAndTheirValues) {
 }
 
 TEST_F(StatTest, AFirstWinOfLevelZeroSendsFinishThenStage) {
-  LocalSettings::regTime = 1700000000;
+  fallwise::localSettings().regTime = 1700000000;
   // The win flow's order (a first win also reports the achievement, which sends nothing).
   stat->finish(0);
   stat->achieved(0);
@@ -127,7 +125,7 @@ TEST_F(StatTest, AFirstWinOfLevelZeroSendsFinishThenStage) {
                          get("action?n=andr_en&v=0.0.1&t=T&u=" + id +
                              "&op=stage%7C1700000000%7Ccnt%3B%3B1%3B0%7Clevel_1_complete"),
                      }));
-  EXPECT_EQ(LocalSettings::lastStage, 6);
+  EXPECT_EQ(fallwise::localSettings().lastStage, 6);
   EXPECT_EQ(events(), (std::vector<std::string>{"Level_Win_1", "AchievedLevel fb_level=1"}));
   // The win event, the finish report, the achievement: in this order.
   const int win = logIndex("SDK EVENT Level_Win_1"), finish = logIndex("STAT FINISH 0"),
@@ -138,7 +136,7 @@ TEST_F(StatTest, AFirstWinOfLevelZeroSendsFinishThenStage) {
 }
 
 TEST_F(StatTest, ASecondWinSendsTheSameRequests) {
-  LocalSettings::regTime = 42;
+  fallwise::localSettings().regTime = 42;
   for (int win = 0; win < 2; ++win) {
     stat->finish(0);
     if (win == 0) stat->achieved(0);
@@ -164,16 +162,15 @@ TEST_F(StatTest, AFailureOfLevelFourSendsLevelFiveTwice) {
 
 TEST_F(StatTest, VisitsOfANewAndOfAReturningPlayer) {
   ASSERT_TRUE(fw::Prefs::open(dir.path()));
-  LocalSettings::load();
-  LocalSettings::setAllowLevel(0, 1, true);
+  fallwise::localSettings().load();
+  fallwise::localSettings().setAllowLevel(0, 1, true);
   stat->visit();
   ASSERT_TRUE(frameUntil("WWW Ok!: visit"));
-  LocalSettings::save();  // the next run finds the cleared new-user flag
+  fallwise::localSettings().save();  // the next run finds the cleared new-user flag
 
   fw::Prefs::close();
-  LocalSettings::resetForTests();
   ASSERT_TRUE(fw::Prefs::open(dir.path()));
-  LocalSettings::load();
+  fallwise::localSettings().load();
   fw::Log::clearRecent();
   stat->visit();
   ASSERT_TRUE(frameUntil("WWW Ok!: visit"));
@@ -197,7 +194,7 @@ TEST_F(StatTest, WithoutTheSdkTheEventsAreSkippedAndTheRequestsSentAllTheSame) {
 TEST_F(StatTest, AStageIsRecordedAtOnceAndItsCallbackRunsAfterTheRequest) {
   int calls = 0;
   stat->stage(Stat::Stage::play_pressed, 0, [&] { ++calls; });
-  EXPECT_EQ(LocalSettings::lastStage, 1);
+  EXPECT_EQ(fallwise::localSettings().lastStage, 1);
   EXPECT_EQ(calls, 0);
   ASSERT_TRUE(frameUntil("WWW Ok!: stage play_pressed"));
   EXPECT_EQ(calls, 1);

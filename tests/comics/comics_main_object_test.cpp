@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "comics/comics_scheduler.h"
+#include "core/game_state.h"
 #include "platform/ui/ui.h"
 #include "progress/local_settings.h"
 #include "test_support.h"
@@ -48,18 +49,11 @@ class ComicsPlayerTest : public fwtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    LocalSettings::resetForTests();
-    fallwise::ComicsScheduler::resetForTests();
-    fallwise::OpenPersMessage::resetForTests();
-    fallwise::LoadScene::resetForTests();
-    fallwise::Translator::init(R"({"one": "Hello there", "pressText": "Tap!",
+    fallwise::translator().init(R"({"one": "Hello there", "pressText": "Tap!",
       "long": "aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa aaaaa",
       "ru3": "ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд ддддд"})");
   }
   void TearDown() override {
-    fallwise::Translator::resetForTests();
-    LocalSettings::resetForTests();
-    fallwise::ComicsScheduler::resetForTests();
     fw::Input::reset();
     EngineTest::TearDown();
   }
@@ -89,7 +83,7 @@ TEST_F(ComicsPlayerTest, StartSetsTheLineLayoutPerLanguage) {
     int lang, lineLen, lineCount;
   };
   for (Case c : {Case{0, 23, 2}, Case{LocalSettings::LANG_RUSSIAN, 25, 3}}) {
-    LocalSettings::lang = c.lang;
+    fallwise::localSettings().lang = c.lang;
     auto* comics = load(comicsScene({"one"}, true));
     ASSERT_NE(comics, nullptr);
     EXPECT_EQ(comics->lineLen, c.lineLen);
@@ -144,7 +138,7 @@ TEST_F(ComicsPlayerTest, ATapCompletesTheTypingAndTheNextGoesOn) {
 }
 
 TEST_F(ComicsPlayerTest, PagesWithoutCloudsAdvanceOnePerTapAndThenLeave) {
-  fallwise::ComicsScheduler::loadAfterComics = "LevelsProduction/L00_FirstFall";
+  fallwise::comicsScheduler().loadAfterComics = "LevelsProduction/L00_FirstFall";
   auto* comics = load(comicsScene({"one", "one", "one"}, false));
   EXPECT_TRUE(comics->allowClick);
   for (int page = 0; page < 3; ++page) {
@@ -153,13 +147,13 @@ TEST_F(ComicsPlayerTest, PagesWithoutCloudsAdvanceOnePerTapAndThenLeave) {
     tap();
   }
   EXPECT_TRUE(comics->finished());
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L00_FirstFall");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/L00_FirstFall");
   tap();  // a late tap does not leave twice
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L00_FirstFall");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/L00_FirstFall");
 }
 
 TEST_F(ComicsPlayerTest, RussianTypesEverySubPageFiveFontPointsSmaller) {
-  LocalSettings::lang = LocalSettings::LANG_RUSSIAN;
+  fallwise::localSettings().lang = LocalSettings::LANG_RUSSIAN;
   auto* comics = load(comicsScene({"ru3"}, true));
   untilTyping(comics);
   ASSERT_EQ(comics->subPages.size(), 3u);
@@ -186,19 +180,19 @@ TEST_F(ComicsPlayerTest, ThePromptFadesBetweenItsColoursBothWays) {
 
 TEST_F(ComicsPlayerTest, AnOpenerSceneComesBetweenTheComicsAndTheNextScene) {
   fw::Resources::setRoot(fwtest::sourceDir() + "/tests/scenes");
-  fallwise::ComicsScheduler::loadAfterComics = "LevelsProduction/L03_Sticky";
+  fallwise::comicsScheduler().loadAfterComics = "LevelsProduction/L03_Sticky";
   auto* comics = load(comicsScene({"one"}, false, "StoryAnnounce"));
   tap();
-  EXPECT_EQ(fallwise::OpenPersMessage::loadAfter, "LevelsProduction/L03_Sticky");
+  EXPECT_EQ(fallwise::gameState().afterPersMessage, "LevelsProduction/L03_Sticky");
   frames(2);
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "Fixtures/StoryAnnounce");
   auto* opener = fw::Engine::instance().scene()->findObjectOfType<fallwise::OpenPersMessage>();
   ASSERT_NE(opener, nullptr);
   opener->tutorClick();  // too early
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "");
   frames(62);
   opener->tutorClick();
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L03_Sticky");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/L03_Sticky");
   (void)comics;
 }
 

@@ -10,11 +10,7 @@ using fallwise::ComicsScheduler;
 
 namespace {
 
-class ComicsSchedulerTest : public ::testing::Test {
- protected:
-  void SetUp() override { ComicsScheduler::resetForTests(); }
-  void TearDown() override { ComicsScheduler::resetForTests(); }
-};
+class ComicsSchedulerTest : public ::testing::Test {};
 
 const char* kBoth = R"([
   {"name": "C1", "before": "A"},
@@ -23,31 +19,31 @@ const char* kBoth = R"([
 ])";
 
 TEST_F(ComicsSchedulerTest, BeforeAndAfterOfTheSameLevelAreKeptApart) {
-  EXPECT_FALSE(ComicsScheduler::inited());
-  ComicsScheduler::init(kBoth);
-  EXPECT_TRUE(ComicsScheduler::inited());
-  EXPECT_EQ(ComicsScheduler::showBefore("A"), "C1");
-  EXPECT_EQ(ComicsScheduler::showAfter("A"), "C2");
-  EXPECT_EQ(ComicsScheduler::showBefore("B"), std::nullopt);
-  EXPECT_EQ(ComicsScheduler::showBefore("Z"), std::nullopt);
-  EXPECT_EQ(ComicsScheduler::showAfter("Z"), std::nullopt);
-  EXPECT_EQ(ComicsScheduler::showBefore(""), std::nullopt);
+  EXPECT_FALSE(fallwise::comicsScheduler().inited());
+  fallwise::comicsScheduler().init(kBoth);
+  EXPECT_TRUE(fallwise::comicsScheduler().inited());
+  EXPECT_EQ(fallwise::comicsScheduler().showBefore("A"), "C1");
+  EXPECT_EQ(fallwise::comicsScheduler().showAfter("A"), "C2");
+  EXPECT_EQ(fallwise::comicsScheduler().showBefore("B"), std::nullopt);
+  EXPECT_EQ(fallwise::comicsScheduler().showBefore("Z"), std::nullopt);
+  EXPECT_EQ(fallwise::comicsScheduler().showAfter("Z"), std::nullopt);
+  EXPECT_EQ(fallwise::comicsScheduler().showBefore(""), std::nullopt);
 }
 
 TEST_F(ComicsSchedulerTest, AnObjectWithABeforeFieldIsABeforeEntryEvenWhenItIsNull) {
   // "before": null still makes it a before-entry whose level is not a text: skipped.
-  ComicsScheduler::init(R"([{"name": "X", "before": null, "after": "B"}])");
-  EXPECT_EQ(ComicsScheduler::showAfter("B"), std::nullopt);
-  EXPECT_TRUE(ComicsScheduler::beforeLevels.empty());
+  fallwise::comicsScheduler().init(R"([{"name": "X", "before": null, "after": "B"}])");
+  EXPECT_EQ(fallwise::comicsScheduler().showAfter("B"), std::nullopt);
+  EXPECT_TRUE(fallwise::comicsScheduler().beforeLevels.empty());
 }
 
 TEST_F(ComicsSchedulerTest, LoadingTwiceLeavesTheSameMaps) {
-  ComicsScheduler::init(kBoth);
-  auto before = ComicsScheduler::beforeLevels;
-  auto after = ComicsScheduler::afterLevels;
-  ComicsScheduler::init(kBoth);
-  EXPECT_EQ(ComicsScheduler::beforeLevels, before);
-  EXPECT_EQ(ComicsScheduler::afterLevels, after);
+  fallwise::comicsScheduler().init(kBoth);
+  auto before = fallwise::comicsScheduler().beforeLevels;
+  auto after = fallwise::comicsScheduler().afterLevels;
+  fallwise::comicsScheduler().init(kBoth);
+  EXPECT_EQ(fallwise::comicsScheduler().beforeLevels, before);
+  EXPECT_EQ(fallwise::comicsScheduler().afterLevels, after);
   EXPECT_EQ(before.size(), 1u);
   EXPECT_EQ(after.size(), 1u);
 }
@@ -66,24 +62,24 @@ TEST_F(ComicsSchedulerTest, BadSchedulesLoadWhatTheyCanAndNeverThrow) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.raw);
-    ComicsScheduler::init(kBoth);
-    EXPECT_NO_THROW(ComicsScheduler::init(c.raw));
-    EXPECT_TRUE(ComicsScheduler::inited());
-    EXPECT_EQ(ComicsScheduler::beforeLevels.size(), c.before);
-    EXPECT_EQ(ComicsScheduler::afterLevels.size(), c.after);
+    fallwise::comicsScheduler().init(kBoth);
+    EXPECT_NO_THROW(fallwise::comicsScheduler().init(c.raw));
+    EXPECT_TRUE(fallwise::comicsScheduler().inited());
+    EXPECT_EQ(fallwise::comicsScheduler().beforeLevels.size(), c.before);
+    EXPECT_EQ(fallwise::comicsScheduler().afterLevels.size(), c.after);
   }
 }
 
 TEST_F(ComicsSchedulerTest, ALevelNamedTwiceKeepsItsFirstComics) {
-  ComicsScheduler::init(R"([{"name": "C1", "after": "A"}, {"name": "C2", "after": "A"}])");
-  EXPECT_EQ(ComicsScheduler::showAfter("A"), "C1");
+  fallwise::comicsScheduler().init(R"([{"name": "C1", "after": "A"}, {"name": "C2", "after": "A"}])");
+  EXPECT_EQ(fallwise::comicsScheduler().showAfter("A"), "C1");
 }
 
 TEST_F(ComicsSchedulerTest, TheShippedScheduleNamesAComicsSceneForEveryEntry) {
   fw::Resources::setRoot(fwtest::assetsDir());
   if (!fw::Resources::exists("data/comics.json")) GTEST_SKIP() << "no comics schedule yet";
-  ComicsScheduler::init(fw::Resources::readText("data/comics.json"));
-  for (auto* m : {&ComicsScheduler::beforeLevels, &ComicsScheduler::afterLevels})
+  fallwise::comicsScheduler().init(fw::Resources::readText("data/comics.json"));
+  for (auto* m : {&fallwise::comicsScheduler().beforeLevels, &fallwise::comicsScheduler().afterLevels})
     for (auto& [level, comics] : *m) {
       SCOPED_TRACE(comics);
       EXPECT_TRUE(fw::Resources::exists("scenes/Comics/" + comics + ".json"));

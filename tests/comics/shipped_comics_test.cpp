@@ -2,6 +2,7 @@
 // end, and it hands over to the scene the schedule asked for (through the right announcement).
 #include <gtest/gtest.h>
 
+#include "core/game_state.h"
 #include "comics/comics_main_object.h"
 #include "comics/comics_scheduler.h"
 #include "platform/json/json_node.h"
@@ -37,20 +38,13 @@ class ShippedComicsTest : public fwtest::EngineTest, public ::testing::WithParam
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    LocalSettings::resetForTests();
-    ComicsScheduler::resetForTests();
-    fallwise::LoadScene::resetForTests();
-    fallwise::OpenPersMessage::resetForTests();
     const std::string lang = GetParam();
-    LocalSettings::lang = lang == "ru" ? LocalSettings::LANG_RUSSIAN : 0;
-    ASSERT_TRUE(Translator::init(fw::Resources::readText("data/lang/" + lang + ".json")));
-    ASSERT_TRUE(Translator::merge(fw::Resources::readText("data/lang/" + lang + "_story.json")));
-    ComicsScheduler::init(fw::Resources::readText("data/comics.json"));
+    fallwise::localSettings().lang = lang == "ru" ? LocalSettings::LANG_RUSSIAN : 0;
+    ASSERT_TRUE(fallwise::translator().init(fw::Resources::readText("data/lang/" + lang + ".json")));
+    ASSERT_TRUE(fallwise::translator().merge(fw::Resources::readText("data/lang/" + lang + "_story.json")));
+    fallwise::comicsScheduler().init(fw::Resources::readText("data/comics.json"));
   }
   void TearDown() override {
-    Translator::resetForTests();
-    LocalSettings::resetForTests();
-    ComicsScheduler::resetForTests();
     fw::Input::reset();
     EngineTest::TearDown();
   }
@@ -68,13 +62,13 @@ TEST_P(ShippedComicsTest, PlaysThroughAndHandsOver) {
     SCOPED_TRACE(s.comics);
     fw::Engine::instance().reset();  // drops the previous comics' hand-over
     if (*s.after) {
-      EXPECT_EQ(ComicsScheduler::showAfter(s.after), s.comics);
+      EXPECT_EQ(fallwise::comicsScheduler().showAfter(s.after), s.comics);
     } else {
-      EXPECT_EQ(ComicsScheduler::showBefore("L00_FirstFall"), s.comics);
+      EXPECT_EQ(fallwise::comicsScheduler().showBefore("L00_FirstFall"), s.comics);
     }
-    ComicsScheduler::loadAfterComics = "LevelsProduction/Next";
-    fallwise::LoadScene::sceneToLoad.clear();
-    fallwise::OpenPersMessage::loadAfter.clear();
+    fallwise::comicsScheduler().loadAfterComics = "LevelsProduction/Next";
+    fallwise::gameState().loading.sceneToLoad.clear();
+    fallwise::gameState().afterPersMessage.clear();
     fw::Engine::instance().setScene(fw::SceneLoader::load(std::string("Comics/") + s.comics));
     auto* comics = fw::Engine::instance().scene()->findObjectOfType<ComicsMainObject>();
     ASSERT_NE(comics, nullptr);
@@ -84,7 +78,7 @@ TEST_P(ShippedComicsTest, PlaysThroughAndHandsOver) {
     }
     ASSERT_GE(comics->pages.size(), 2u);
     for (auto& page : comics->pages) {
-      EXPECT_NE(Translator::getKey(page.translatorKey)[0], '#') << page.translatorKey;
+      EXPECT_NE(fallwise::translator().getKey(page.translatorKey)[0], '#') << page.translatorKey;
       ASSERT_TRUE(page.graphic && page.cloud && page.textDst) << page.translatorKey;
     }
     int taps = 0;
@@ -102,9 +96,9 @@ TEST_P(ShippedComicsTest, PlaysThroughAndHandsOver) {
     }
     EXPECT_TRUE(comics->finished()) << "page " << comics->currentPage << " sub " << comics->activeSubpage << " taps " << taps << " allow " << comics->allowClick;
     if (*s.opener) {
-      EXPECT_EQ(fallwise::OpenPersMessage::loadAfter, "LevelsProduction/Next");
+      EXPECT_EQ(fallwise::gameState().afterPersMessage, "LevelsProduction/Next");
     } else {
-      EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/Next");
+      EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/Next");
     }
   }
 }

@@ -69,15 +69,11 @@ class LevelTest : public fwtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    fallwise::LocalSettings::resetForTests();
-    fallwise::ComicsScheduler::resetForTests();
-    fallwise::LoadScene::resetForTests();
     // Reports go to a closed local port: nothing leaves the machine.
     fw::AppConfig::statsUrl = "http://127.0.0.1:9/";
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
   }
   void TearDown() override {
-    fallwise::LocalSettings::resetForTests();
     fw::AppConfig::statsUrl.clear();
     EngineTest::TearDown();
   }

@@ -33,7 +33,7 @@ TEST_F(LevelManagerTest, FindsItsCatalogueEntryByEitherSceneNameForm) {
 }
 
 TEST_F(LevelManagerTest, NextLevelAlreadyOpenIsNotReportedClosed) {
-  LocalSettings::setAllowLevel(0, 4, true);
+  fallwise::localSettings().setAllowLevel(0, 4, true);
   level3();
   EXPECT_FALSE(lm->nextWasClosed);
   EXPECT_TRUE(fw::Log::contains("NEXT WAF CLOSED: False"));
@@ -111,11 +111,11 @@ TEST_F(LevelManagerTest, FreeDirectionSkipsTheChecks) {
 }
 
 TEST_F(LevelManagerTest, CharacterMenuAtEntryStopsPhysicsOnce) {
-  LocalSettings::persOpenMap = {{0, 0}, {1, 3}};
-  LocalSettings::setAllowLevel(0, 0, true);
-  LocalSettings::setAllowLevel(0, 3, true);
+  fallwise::localSettings().persOpenMap = {{0, 0}, {1, 3}};
+  fallwise::localSettings().setAllowLevel(0, 0, true);
+  fallwise::localSettings().setAllowLevel(0, 3, true);
   level3();
-  EXPECT_TRUE(LocalSettings::restartedLevel);
+  EXPECT_TRUE(fallwise::localSettings().restartedLevel);
   EXPECT_TRUE(lm->failMenu->activeSelf());
   EXPECT_TRUE(lm->persAndShine->activeSelf());
   EXPECT_FALSE(lm->levelUI->activeSelf());
@@ -134,15 +134,15 @@ TEST_F(LevelManagerTest, CharacterMenuAtEntryStopsPhysicsOnce) {
 }
 
 TEST_F(LevelManagerTest, CharacterMenuNeedsTwoCharacters) {
-  LocalSettings::persOpenMap = {{0, 0}, {1, 3}};
-  LocalSettings::setAllowLevel(0, 0, true);
+  fallwise::localSettings().persOpenMap = {{0, 0}, {1, 3}};
+  fallwise::localSettings().setAllowLevel(0, 0, true);
   level3();
-  EXPECT_FALSE(LocalSettings::restartedLevel);
+  EXPECT_FALSE(fallwise::localSettings().restartedLevel);
   EXPECT_FALSE(lm->failMenu->activeSelf());
 }
 
 TEST_F(LevelManagerTest, HeroPlaceholderIsReplacedByTheChosenCharacter) {
-  LocalSettings::playerType = LocalSettings::PlayerType::Fat;
+  fallwise::localSettings().playerType = LocalSettings::PlayerType::Fat;
   LevelOptions o;
   o.withHero = true;
   o.heroPos = {2, 3, 0};
@@ -166,7 +166,7 @@ TEST_F(LevelManagerTest, HeroPlaceholderIsReplacedByTheChosenCharacter) {
 }
 
 TEST_F(LevelManagerTest, CaptainPutsTheLevelInRadiusModeWithAScaledMarker) {
-  LocalSettings::playerType = LocalSettings::PlayerType::Captain;
+  fallwise::localSettings().playerType = LocalSettings::PlayerType::Captain;
   LevelOptions o;
   o.withHero = true;
   build(o);

@@ -1,3 +1,4 @@
+#include "core/game_state.h"
 #include "progress/content_assets.h"
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ class LevelOutcomeTest : public LevelTest {
 
 TEST_F(LevelOutcomeTest, OneWinHoweverOftenTheExitFires) {
   heroLevel();
-  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
-  LocalSettings::restartedLevel = true;
+  fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
+  fallwise::localSettings().restartedLevel = true;
   lm->ballInTarget();
   frames(10);
   lm->ballInTarget();
@@ -53,9 +54,9 @@ TEST_F(LevelOutcomeTest, OneWinHoweverOftenTheExitFires) {
   EXPECT_TRUE(lm->succMenu->activeSelf());
   EXPECT_FALSE(lm->levelUI->activeSelf());
   EXPECT_FALSE(pc->isActive());
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 4));
-  EXPECT_FALSE(LocalSettings::levelSave);
-  EXPECT_FALSE(LocalSettings::restartedLevel);
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 4));
+  EXPECT_FALSE(fallwise::localSettings().levelSave);
+  EXPECT_FALSE(fallwise::localSettings().restartedLevel);
   frames(120);
   EXPECT_EQ(count("STAT FINISH 3"), 1);
 }
@@ -72,7 +73,7 @@ TEST_F(LevelOutcomeTest, WinWithoutTheWinMenuGoesStraightOn) {
   // No win menu: the level went straight on through the loading screen.
   EXPECT_FALSE(level);
   EXPECT_FALSE(winMenu && winMenu->activeSelf());
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L4");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/L4");
 }
 
 TEST_F(LevelOutcomeTest, PausingDuringTheWinDelayHoldsIt) {
@@ -105,7 +106,7 @@ TEST_F(LevelOutcomeTest, FailShowsTheCharacterMenuAfterThreeQuartersOfASecond) {
 }
 
 TEST_F(LevelOutcomeTest, ImmortalHeroIgnoresHazards) {
-  LocalSettings::immortalCheat = true;
+  fallwise::localSettings().immortalCheat = true;
   heroLevel();
   lm->ballDamage();
   frames(60);
@@ -156,18 +157,17 @@ TEST_F(LevelOutcomeTest, NextLevelTargets) {
       {"LevelsProduction/Missing", "", "LevelsProduction/L1", ""},  // treated as the first level
   };
   for (auto& c : cases) {
-    fallwise::ComicsScheduler::resetForTests();
-    fallwise::LoadScene::resetForTests();
     fw::Log::clearRecent();
+    fallwise::gameState().comics = fallwise::ComicsScheduler();  // each case has its own schedule
     // The schedule (comics.json) names levels by their catalogue entry, without the folder.
-    if (!c.comics.empty()) fallwise::ComicsScheduler::afterLevels[fallwise::LevelCatalogue::plainName(c.scene)] = c.comics;
+    if (!c.comics.empty()) fallwise::comicsScheduler().afterLevels[fallwise::LevelCatalogue::plainName(c.scene)] = c.comics;
     LevelOptions o;
     o.sceneName = c.scene;
     level3(o);
     lm->succMenu->setActive(true);
     lm->nextLevelClick();
-    EXPECT_EQ(fallwise::LoadScene::sceneToLoad, c.load) << c.scene << " " << c.comics;
-    EXPECT_EQ(fallwise::ComicsScheduler::loadAfterComics, c.after) << c.scene << " " << c.comics;
+    EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, c.load) << c.scene << " " << c.comics;
+    EXPECT_EQ(fallwise::comicsScheduler().loadAfterComics, c.after) << c.scene << " " << c.comics;
     EXPECT_FALSE(lm->succMenu->activeSelf());
     EXPECT_TRUE(fw::Log::contains("LEVEL: " + std::to_string(lm->selfLevel)));
   }
@@ -180,7 +180,7 @@ TEST_F(LevelOutcomeTest, ShortCatalogueEndsAtTheComingSoonScreen) {
   lm->levelMap.text = R"({"LevelsProduction": ["A", "B"]})";
   wake();
   lm->nextLevelClick();
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "ComingSoon");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "ComingSoon");
 }
 
 TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
@@ -197,17 +197,16 @@ TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
   for (auto& c : cases) {
     // The previous case asked for another scene; it must not replace this case's level.
     fw::Engine::instance().cancelPendingScene();
-    fallwise::LoadScene::resetForTests();
     level3();
     auto save = std::make_shared<LocalSettings::LevelSave>();
     save->levelName = "saver";
-    LocalSettings::levelSave = save;
-    LocalSettings::restartedLevel = !c.restarted;
+    fallwise::localSettings().levelSave = save;
+    fallwise::localSettings().restartedLevel = !c.restarted;
     EXPECT_EQ(level->sendMessage(c.op), 1) << c.what;
-    EXPECT_EQ(LocalSettings::levelSave == save, c.keepsSave) << c.what;
-    EXPECT_EQ(LocalSettings::restartedLevel, c.restarted) << c.what;
+    EXPECT_EQ(fallwise::localSettings().levelSave == save, c.keepsSave) << c.what;
+    EXPECT_EQ(fallwise::localSettings().restartedLevel, c.restarted) << c.what;
   }
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelMenu");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelMenu");
 }
 
 TEST_F(LevelOutcomeTest, DataDiskSavesThroughTheLevelsSaver) {

@@ -58,7 +58,7 @@ TEST_F(LevelSessionTest, StartedWaitsForStartUpThenCallsLateSubscribersAtOnce) {
 }
 
 TEST_F(LevelSessionTest, HeroReadyNamesTheChosenHeroNeverThePlaceholder) {
-  LocalSettings::playerType = LocalSettings::PlayerType::Girl;
+  fallwise::localSettings().playerType = LocalSettings::PlayerType::Girl;
   LevelOptions o;
   o.withHero = true;
   build(o);
@@ -100,7 +100,7 @@ TEST_F(LevelSessionTest, OutcomeEventsFireOnceAndReachLateSubscribers) {
                {false, false, LevelSession::Outcome::Failed},
                {false, true, LevelSession::Outcome::Playing}};
   for (auto& c : cases) {
-    LocalSettings::immortalCheat = c.immortal;
+    fallwise::localSettings().immortalCheat = c.immortal;
     level3();
     int wins = 0, fails = 0;
     session().onWin(listener(), [&] { ++wins; });

@@ -14,7 +14,7 @@ TEST_F(SceneryTest, GradBackHidesItsChildrenUntilShown) {
   auto* a = s.createObject("A", &root->transform());
   auto* b = s.createObject("B", &root->transform());
   auto* gb = root->addComponent<GradBack>();
-  EXPECT_EQ(GradBack::instance, gb);
+  EXPECT_EQ(GradBack::of(s), gb);
   EXPECT_FALSE(a->activeSelf());
   EXPECT_FALSE(b->activeSelf());
   gb->show();
@@ -22,7 +22,8 @@ TEST_F(SceneryTest, GradBackHidesItsChildrenUntilShown) {
   EXPECT_TRUE(b->activeSelf());
   s.destroy(root);
   frames(1);
-  EXPECT_EQ(GradBack::instance, nullptr);
+  EXPECT_EQ(GradBack::of(s), nullptr);
+  EXPECT_EQ(GradBack::of(newScene()), nullptr);  // each scene has its own
 }
 
 TEST_F(SceneryTest, GradBackWithoutChildrenShowsNothing) {

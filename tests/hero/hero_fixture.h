@@ -66,16 +66,14 @@ class HeroTest : public fwtest::EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    fallwise::LocalSettings::resetForTests();
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
   }
   void TearDown() override {
-    fallwise::LocalSettings::resetForTests();
     EngineTest::TearDown();
   }
 
   fw::Scene& room(PlayerType who = PlayerType::Man, const RoomOptions& o = {}) {
-    fallwise::LocalSettings::playerType = who;
+    fallwise::localSettings().playerType = who;
     fw::Engine::instance().setScene(fw::SceneLoader::loadText(roomScene(o), "room", "HeroRoom"));
     return *fw::Engine::instance().scene();
   }

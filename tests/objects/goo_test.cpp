@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/game_state.h"
 #include "core/screen_utils.h"
 #include "hero/hero_fixture.h"
 #include "platform/anim/skeleton_animation.h"
@@ -127,7 +128,7 @@ TEST_F(GooTest, NumbersCountUpInOrderOfCreationAndTheLookFollowsTheDevice) {
   EXPECT_EQ(aside->id(), under->id() + 1);
   Goo* third = s.instantiate(fw::Resources::loadTemplate("objects/Goo"), fw::Vec3{-2, 0, 0}, 0)->getComponent<Goo>();
   EXPECT_EQ(third->id(), aside->id() + 1);
-  EXPECT_EQ(Goo::idgen, third->id() + 1);
+  EXPECT_EQ(fallwise::gameState().nextGooId, third->id() + 1);
   bool weak = fallwise::Utils::isDeviceVeryWeak();
   EXPECT_EQ(under->transform().child(0)->gameObject().activeSelf(), !weak);
   EXPECT_EQ(under->transform().child(1)->gameObject().activeSelf(), weak);

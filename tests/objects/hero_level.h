@@ -32,11 +32,9 @@ class HeroLevelTest : public fwtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
-    LocalSettings::resetForTests();
   }
   void TearDown() override {
     EngineTest::TearDown();
-    LocalSettings::resetForTests();
   }
   // `objects` follows the hero in the scene's object list (start it with a comma).
   void loadLevel(const std::string& objects, fw::Vec2 heroAt, fw::Vec2 gravity) {

@@ -141,7 +141,7 @@ TEST_F(LethalObjectsTest, TouchFailObjectKillsOnHeroContactOnly) {
 }
 
 TEST_F(LethalObjectsTest, ImmortalHeroSurvivesHazards) {
-  LocalSettings::immortalCheat = true;
+  fallwise::localSettings().immortalCheat = true;
   load(std::string(kPit) + kZone);
   publishHero();
   place("Hero/Torso", {10, 0});

@@ -110,7 +110,7 @@ TEST_F(MagnetBombTest, ReachingTheHeroKillsItAndOtherBodiesDoNot) {
 }
 
 TEST_F(MagnetBombTest, WithTheImmortalSettingTheTouchDoesNothingAndThePullGoesOn) {
-  LocalSettings::immortalCheat = true;
+  fallwise::localSettings().immortalCheat = true;
   level(Law::Linear, 6);
   frames(120);
   EXPECT_FALSE(manager().ballDamaged);
@@ -118,7 +118,7 @@ TEST_F(MagnetBombTest, WithTheImmortalSettingTheTouchDoesNothingAndThePullGoesOn
   frames(2);
   EXPECT_LT(body->position().x, 1);
   EXPECT_LT(body->velocity().x, 0.5f);
-  LocalSettings::immortalCheat = false;
+  fallwise::localSettings().immortalCheat = false;
 }
 
 TEST_F(MagnetBombTest, TheLightRidesWithTheBombAtItsDepthAndGoesWithIt) {

@@ -44,21 +44,19 @@ class LocalSettingsTest : public fwtest::EngineTest, public StoreFile {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    LocalSettings::resetForTests();
     openStore();
   }
   void TearDown() override {
     closeStore();
-    LocalSettings::resetForTests();
     EngineTest::TearDown();
   }
   // A new run of the program on the same data directory: memory starts afresh, the store
   // file is read again.
   void nextRun(const std::optional<LocalSettings::PersMap>& map = shippedMap()) {
     closeStore();
-    LocalSettings::resetForTests();
+    fallwise::localSettings() = LocalSettings();
     openStore();
-    LocalSettings::load(map);
+    fallwise::localSettings().load(map);
   }
   static LocalSettings::PersMap shippedMap() { return {0, 3, 7, 11}; }
 
@@ -68,56 +66,56 @@ const char* const kKeys[] = {"immch", "playertype", "zones", "isnewuser", "regti
 
 TEST_F(LocalSettingsTest, FirstRunWritesNothing) {
   int64_t before = fw::Time::utcNowSeconds();
-  LocalSettings::load(shippedMap());
+  fallwise::localSettings().load(shippedMap());
   int64_t after = fw::Time::utcNowSeconds();
-  EXPECT_GE(LocalSettings::regTime, before);
-  EXPECT_LE(LocalSettings::regTime, after);
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 0));
-  EXPECT_FALSE(LocalSettings::allowLevel(0, 1));
-  EXPECT_EQ(LocalSettings::allowLevelCount(), 1);
-  EXPECT_TRUE(LocalSettings::newUserFlag);
-  EXPECT_TRUE(LocalSettings::firstIn);
-  EXPECT_FALSE(LocalSettings::immortalCheat);
-  EXPECT_EQ(LocalSettings::playerType, LocalSettings::PlayerType::Man);
+  EXPECT_GE(fallwise::localSettings().regTime, before);
+  EXPECT_LE(fallwise::localSettings().regTime, after);
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 0));
+  EXPECT_FALSE(fallwise::localSettings().allowLevel(0, 1));
+  EXPECT_EQ(fallwise::localSettings().allowLevelCount(), 1);
+  EXPECT_TRUE(fallwise::localSettings().newUserFlag);
+  EXPECT_TRUE(fallwise::localSettings().firstIn);
+  EXPECT_FALSE(fallwise::localSettings().immortalCheat);
+  EXPECT_EQ(fallwise::localSettings().playerType, LocalSettings::PlayerType::Man);
   closeStore();
   openStore();
   for (const char* key : kKeys) EXPECT_FALSE(storeHas(key)) << key;
 }
 
 TEST_F(LocalSettingsTest, LoadRunsOncePerRun) {
-  LocalSettings::load(shippedMap());
+  fallwise::localSettings().load(shippedMap());
   storeInt("immch", 1);
-  LocalSettings::load(LocalSettings::PersMap{5, 5, 5, 5});
-  EXPECT_FALSE(LocalSettings::immortalCheat);
-  EXPECT_EQ(LocalSettings::persOpenMap.at(int(LocalSettings::PlayerType::Girl)), 3);
+  fallwise::localSettings().load(LocalSettings::PersMap{5, 5, 5, 5});
+  EXPECT_FALSE(fallwise::localSettings().immortalCheat);
+  EXPECT_EQ(fallwise::localSettings().persOpenMap.at(int(LocalSettings::PlayerType::Girl)), 3);
 }
 
 TEST_F(LocalSettingsTest, EachWinSavesTheZonesValue) {
-  LocalSettings::load(shippedMap());
+  fallwise::localSettings().load(shippedMap());
   for (int won : {0, 1}) {
-    LocalSettings::setAllowLevel(0, won + 1, true);
-    LocalSettings::save();
+    fallwise::localSettings().setAllowLevel(0, won + 1, true);
+    fallwise::localSettings().save();
   }
   closeStore();
   openStore();
   EXPECT_EQ(storeText("zones"), "0:0.1,1.1,2.1");
   nextRun();
-  EXPECT_EQ(LocalSettings::allowLevelCount(), 3);
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 2));
+  EXPECT_EQ(fallwise::localSettings().allowLevelCount(), 3);
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 2));
 }
 
 TEST_F(LocalSettingsTest, SaveWritesEveryKeyAndTheNextRunReadsThemBack) {
-  LocalSettings::load(shippedMap());
-  LocalSettings::immortalCheat = true;
-  LocalSettings::playerType = LocalSettings::PlayerType::Fat;
-  LocalSettings::regTime = 1700000000;
-  LocalSettings::lastStage = 4;
-  LocalSettings::firstIn = false;
-  LocalSettings::newUserFlag = false;
-  LocalSettings::setAllowLevel(0, 5, true);
-  LocalSettings::setAllowLevel(0, 6, false);
-  LocalSettings::setAllowLevel(2, 0, true);
-  LocalSettings::save();
+  fallwise::localSettings().load(shippedMap());
+  fallwise::localSettings().immortalCheat = true;
+  fallwise::localSettings().playerType = LocalSettings::PlayerType::Fat;
+  fallwise::localSettings().regTime = 1700000000;
+  fallwise::localSettings().lastStage = 4;
+  fallwise::localSettings().firstIn = false;
+  fallwise::localSettings().newUserFlag = false;
+  fallwise::localSettings().setAllowLevel(0, 5, true);
+  fallwise::localSettings().setAllowLevel(0, 6, false);
+  fallwise::localSettings().setAllowLevel(2, 0, true);
+  fallwise::localSettings().save();
   closeStore();
   openStore();
   EXPECT_EQ(storeInt("immch"), 1);
@@ -128,13 +126,13 @@ TEST_F(LocalSettingsTest, SaveWritesEveryKeyAndTheNextRunReadsThemBack) {
   EXPECT_EQ(storeInt("firstin"), 0);
   EXPECT_EQ(storeText("zones"), "0:0.1,5.1,6.0|2:0.1");
   nextRun();
-  EXPECT_TRUE(LocalSettings::immortalCheat);
-  EXPECT_EQ(LocalSettings::playerType, LocalSettings::PlayerType::Fat);
-  EXPECT_EQ(LocalSettings::regTime, 1700000000);
-  EXPECT_EQ(LocalSettings::lastStage, 4);
-  EXPECT_FALSE(LocalSettings::firstIn);
-  EXPECT_FALSE(LocalSettings::newUserFlag);
-  EXPECT_EQ(LocalSettings::openedLevels,
+  EXPECT_TRUE(fallwise::localSettings().immortalCheat);
+  EXPECT_EQ(fallwise::localSettings().playerType, LocalSettings::PlayerType::Fat);
+  EXPECT_EQ(fallwise::localSettings().regTime, 1700000000);
+  EXPECT_EQ(fallwise::localSettings().lastStage, 4);
+  EXPECT_FALSE(fallwise::localSettings().firstIn);
+  EXPECT_FALSE(fallwise::localSettings().newUserFlag);
+  EXPECT_EQ(fallwise::localSettings().openedLevels,
             (LocalSettings::ZoneTable{{0, {{0, true}, {5, true}, {6, false}}}, {2, {{0, true}}}}));
 }
 
@@ -145,17 +143,17 @@ TEST_F(LocalSettingsTest, StoredValuesAsRead) {
     int value;
     std::function<bool()> check;
   } cases[] = {
-      {"immch", 1, [] { return LocalSettings::immortalCheat; }},
-      {"immch", 2, [] { return !LocalSettings::immortalCheat; }},
-      {"isnewuser", 0, [] { return !LocalSettings::newUserFlag; }},
-      {"isnewuser", 7, [] { return !LocalSettings::newUserFlag; }},
-      {"firstin", 0, [] { return !LocalSettings::firstIn; }},
-      {"firstin", 1, [] { return LocalSettings::firstIn; }},
-      {"playertype", 3, [] { return LocalSettings::playerType == LocalSettings::PlayerType::Captain; }},
-      {"playertype", 9, [] { return int(LocalSettings::playerType) == 9; }},  // no range check
-      {"laststage", 5, [] { return LocalSettings::lastStage == 5; }},
-      {"regtime", 12345, [] { return LocalSettings::regTime == 12345; }},
-      {"regtime", -5, [] { return LocalSettings::regTime > 1600000000; }},  // replaced by now
+      {"immch", 1, [] { return fallwise::localSettings().immortalCheat; }},
+      {"immch", 2, [] { return !fallwise::localSettings().immortalCheat; }},
+      {"isnewuser", 0, [] { return !fallwise::localSettings().newUserFlag; }},
+      {"isnewuser", 7, [] { return !fallwise::localSettings().newUserFlag; }},
+      {"firstin", 0, [] { return !fallwise::localSettings().firstIn; }},
+      {"firstin", 1, [] { return fallwise::localSettings().firstIn; }},
+      {"playertype", 3, [] { return fallwise::localSettings().playerType == LocalSettings::PlayerType::Captain; }},
+      {"playertype", 9, [] { return int(fallwise::localSettings().playerType) == 9; }},  // no range check
+      {"laststage", 5, [] { return fallwise::localSettings().lastStage == 5; }},
+      {"regtime", 12345, [] { return fallwise::localSettings().regTime == 12345; }},
+      {"regtime", -5, [] { return fallwise::localSettings().regTime > 1600000000; }},  // replaced by now
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.key << " = " << c.value);
@@ -169,87 +167,87 @@ TEST_F(LocalSettingsTest, StoredValuesAsRead) {
 TEST_F(LocalSettingsTest, LevelZeroIsUnlockedWhateverWasStored) {
   storeText("zones", "0:0.0");
   nextRun();
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 0));
-  EXPECT_EQ(LocalSettings::allowLevelCount(), 1);
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 0));
+  EXPECT_EQ(fallwise::localSettings().allowLevelCount(), 1);
 }
 
 TEST_F(LocalSettingsTest, StoredZonesReplaceOnlyTheirOwnZones) {
   storeText("zones", "1:4.1");
-  LocalSettings::setAllowLevel(3, 2, true);  // in memory before the load
-  LocalSettings::setAllowLevel(0, 9, true);
-  LocalSettings::load(shippedMap());
-  EXPECT_TRUE(LocalSettings::allowLevel(1, 4));
-  EXPECT_TRUE(LocalSettings::allowLevel(3, 2));
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 9)) << "zone 0 was not in the stored value";
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 0));
+  fallwise::localSettings().setAllowLevel(3, 2, true);  // in memory before the load
+  fallwise::localSettings().setAllowLevel(0, 9, true);
+  fallwise::localSettings().load(shippedMap());
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(1, 4));
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(3, 2));
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 9)) << "zone 0 was not in the stored value";
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 0));
 }
 
 TEST_F(LocalSettingsTest, CharacterAvailability) {
-  LocalSettings::load(shippedMap());
-  EXPECT_TRUE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Man));
-  EXPECT_FALSE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Girl));
+  fallwise::localSettings().load(shippedMap());
+  EXPECT_TRUE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Man));
+  EXPECT_FALSE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Girl));
   // Winning level 2 unlocks level 3, which is the girl's.
-  LocalSettings::setAllowLevel(0, 3, true);
-  EXPECT_TRUE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Girl));
-  EXPECT_FALSE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Fat));
+  fallwise::localSettings().setAllowLevel(0, 3, true);
+  EXPECT_TRUE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Girl));
+  EXPECT_FALSE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Fat));
   // A level present but locked is not enough.
-  LocalSettings::setAllowLevel(0, 7, false);
-  EXPECT_FALSE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Fat));
+  fallwise::localSettings().setAllowLevel(0, 7, false);
+  EXPECT_FALSE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Fat));
 }
 
 TEST_F(LocalSettingsTest, CharacterWithoutUnlockEntryIsNotAvailable) {
   LocalSettings::PersMap map{0, std::nullopt, 7, 11};
-  LocalSettings::load(map);
-  LocalSettings::setAllowLevel(0, 3, true);
-  EXPECT_FALSE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Girl));
-  EXPECT_FALSE(LocalSettings::isPersAllow(LocalSettings::PlayerType(9)));
+  fallwise::localSettings().load(map);
+  fallwise::localSettings().setAllowLevel(0, 3, true);
+  EXPECT_FALSE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Girl));
+  EXPECT_FALSE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType(9)));
 }
 
 TEST_F(LocalSettingsTest, UnlockLevelZeroMeansAvailableOnTheFirstRun) {
   auto map = readCharacterUnlockMap(R"({"boy": 0, "girl": 0, "fat": 7, "captain": 11})");
-  LocalSettings::load(map);
-  EXPECT_TRUE(LocalSettings::isPersAllow(LocalSettings::PlayerType::Girl));
+  fallwise::localSettings().load(map);
+  EXPECT_TRUE(fallwise::localSettings().isPersAllow(LocalSettings::PlayerType::Girl));
 }
 
 TEST_F(LocalSettingsTest, NewUserOncePerRunUntilSaved) {
-  LocalSettings::load(shippedMap());
-  EXPECT_TRUE(LocalSettings::getNewUser());
-  EXPECT_FALSE(LocalSettings::getNewUser());
+  fallwise::localSettings().load(shippedMap());
+  EXPECT_TRUE(fallwise::localSettings().getNewUser());
+  EXPECT_FALSE(fallwise::localSettings().getNewUser());
   nextRun();  // quit without saving: asked again
-  EXPECT_TRUE(LocalSettings::getNewUser());
-  LocalSettings::save();
+  EXPECT_TRUE(fallwise::localSettings().getNewUser());
+  fallwise::localSettings().save();
   for (int run = 0; run < 2; ++run) {
     nextRun();
-    EXPECT_FALSE(LocalSettings::getNewUser());
+    EXPECT_FALSE(fallwise::localSettings().getNewUser());
   }
 }
 
 TEST_F(LocalSettingsTest, ResetDropsStoredProgressButKeepsTheRestInMemory) {
-  LocalSettings::load(shippedMap());
-  for (int l = 1; l <= 3; ++l) LocalSettings::setAllowLevel(0, l, true);
-  LocalSettings::setAllowLevel(1, 0, true);
-  LocalSettings::playerType = LocalSettings::PlayerType::Girl;
-  LocalSettings::immortalCheat = true;
-  LocalSettings::visited = true;
-  LocalSettings::restartedLevel = true;
-  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
-  LocalSettings::save();
-  int regTime = LocalSettings::regTime;
+  fallwise::localSettings().load(shippedMap());
+  for (int l = 1; l <= 3; ++l) fallwise::localSettings().setAllowLevel(0, l, true);
+  fallwise::localSettings().setAllowLevel(1, 0, true);
+  fallwise::localSettings().playerType = LocalSettings::PlayerType::Girl;
+  fallwise::localSettings().immortalCheat = true;
+  fallwise::localSettings().visited = true;
+  fallwise::localSettings().restartedLevel = true;
+  fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
+  fallwise::localSettings().save();
+  int regTime = fallwise::localSettings().regTime;
 
-  LocalSettings::reset();
-  EXPECT_FALSE(LocalSettings::allowLevel(0, 1));
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 0));
-  EXPECT_TRUE(LocalSettings::allowLevel(1, 0)) << "other zones stay in memory";
-  EXPECT_EQ(LocalSettings::playerType, LocalSettings::PlayerType::Girl);
-  EXPECT_TRUE(LocalSettings::immortalCheat);
-  EXPECT_EQ(LocalSettings::regTime, regTime);
-  EXPECT_FALSE(LocalSettings::visited);
-  EXPECT_FALSE(LocalSettings::restartedLevel);
-  EXPECT_FALSE(LocalSettings::levelSave);
-  EXPECT_TRUE(LocalSettings::loaded);
+  fallwise::localSettings().reset();
+  EXPECT_FALSE(fallwise::localSettings().allowLevel(0, 1));
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 0));
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(1, 0)) << "other zones stay in memory";
+  EXPECT_EQ(fallwise::localSettings().playerType, LocalSettings::PlayerType::Girl);
+  EXPECT_TRUE(fallwise::localSettings().immortalCheat);
+  EXPECT_EQ(fallwise::localSettings().regTime, regTime);
+  EXPECT_FALSE(fallwise::localSettings().visited);
+  EXPECT_FALSE(fallwise::localSettings().restartedLevel);
+  EXPECT_FALSE(fallwise::localSettings().levelSave);
+  EXPECT_TRUE(fallwise::localSettings().loaded);
   // The unlock map of the first load stays; a later load with a map does nothing.
-  LocalSettings::load(LocalSettings::PersMap{1, 1, 1, 1});
-  EXPECT_EQ(LocalSettings::persOpenMap.at(int(LocalSettings::PlayerType::Girl)), 3);
+  fallwise::localSettings().load(LocalSettings::PersMap{1, 1, 1, 1});
+  EXPECT_EQ(fallwise::localSettings().persOpenMap.at(int(LocalSettings::PlayerType::Girl)), 3);
   closeStore();
   openStore();
   for (const char* key : kKeys) EXPECT_FALSE(storeHas(key)) << key;
@@ -261,8 +259,8 @@ TEST_F(LocalSettingsTest, CheckpointRecordsKeepTheirKind) {
   };
   auto save = std::make_shared<BossSave>();
   save->levelName = "boss1";
-  LocalSettings::levelSave = save;
-  auto back = std::dynamic_pointer_cast<BossSave>(LocalSettings::levelSave);
+  fallwise::localSettings().levelSave = save;
+  auto back = std::dynamic_pointer_cast<BossSave>(fallwise::localSettings().levelSave);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->lives, 2);
   EXPECT_EQ(back->levelName, "boss1");
@@ -315,11 +313,11 @@ TEST_F(LocalSettingsTest, BrokenStoredValuesAreSkippedAndKept) {
   storeInt("firstin", 0);
   nextRun();
   // Unreadable keys read as absent, the rest loads.
-  EXPECT_EQ(LocalSettings::allowLevelCount(), 1);
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 0));
-  EXPECT_EQ(LocalSettings::lastStage, 0);
-  EXPECT_TRUE(LocalSettings::immortalCheat);
-  EXPECT_FALSE(LocalSettings::firstIn);
+  EXPECT_EQ(fallwise::localSettings().allowLevelCount(), 1);
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 0));
+  EXPECT_EQ(fallwise::localSettings().lastStage, 0);
+  EXPECT_TRUE(fallwise::localSettings().immortalCheat);
+  EXPECT_FALSE(fallwise::localSettings().firstIn);
   EXPECT_TRUE(fw::Log::contains(
       "PROGRESS: stored \"zones\" is not in the zones format, ignored: 0:0.1,1.1,oops"));
   EXPECT_TRUE(fw::Log::contains("PROGRESS: stored \"laststage\" is not an integer, ignored"));
@@ -333,7 +331,7 @@ TEST_F(LocalSettingsTest, BrokenStoredValuesAreSkippedAndKept) {
 TEST_F(LocalSettingsTest, ZonesStoredAsANumberIsIgnored) {
   storeInt("zones", 5);
   nextRun();
-  EXPECT_EQ(LocalSettings::allowLevelCount(), 1);
+  EXPECT_EQ(fallwise::localSettings().allowLevelCount(), 1);
   EXPECT_TRUE(fw::Log::contains(
       "PROGRESS: stored \"zones\" is not in the zones format, ignored: (not a text)"));
 }

@@ -30,13 +30,12 @@ class TutorialTest : public LevelTest {
     LevelTest::SetUp();
     // Reports go to a port where nothing listens.
     fw::AppConfig::statsUrl = "http://127.0.0.1:" + std::to_string(fwtest::LocalHttpServer::closedPort()) + "/";
-    fallwise::Translator::init(R"({"h1": "First", "b1": "Swipe down", "h2": "Second", "b2": "Reach the exit",
+    fallwise::translator().init(R"({"h1": "First", "b1": "Swipe down", "h2": "Second", "b2": "Reach the exit",
       "clickToNext": "Click to continue", "b151": ")" + letters(151) + R"(", "b91": ")" + letters(91) +
                                R"(", "b90": ")" + letters(90) + R"(", "ru151": ")" + letters(151, "ж") +
                                R"(", "ru90": ")" + letters(90, "ж") + R"("})");
   }
   void TearDown() override {
-    fallwise::Translator::resetForTests();
     fw::AppConfig::statsUrl.clear();
     LevelTest::TearDown();
   }
@@ -66,7 +65,7 @@ class TutorialTest : public LevelTest {
 TEST_F(TutorialTest, TwoWindowsOneAfterTheOtherThenTheFunnelStepAndPlay) {
   levelWithTutors({preset("h1", "b1"), preset("h2", "b2", true)});
   ASSERT_NE(lm->playerDoll.get(), nullptr);
-  EXPECT_EQ(LocalSettings::lastStage, 2);  // level_opened at registration
+  EXPECT_EQ(fallwise::localSettings().lastStage, 2);  // level_opened at registration
   EXPECT_EQ(fw::Time::timeScale(), 0);
 
   Tutorial* first = window();
@@ -93,13 +92,13 @@ TEST_F(TutorialTest, TwoWindowsOneAfterTheOtherThenTheFunnelStepAndPlay) {
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
   EXPECT_EQ(text(second->header)->text, "Second");
-  EXPECT_EQ(LocalSettings::lastStage, 2);  // not yet
+  EXPECT_EQ(fallwise::localSettings().lastStage, 2);  // not yet
   EXPECT_EQ(fw::Time::timeScale(), 0);
 
   second->click();
   frames(2);
   EXPECT_EQ(window(), nullptr);
-  EXPECT_EQ(LocalSettings::lastStage, 3);  // tutor_touched, once
+  EXPECT_EQ(fallwise::localSettings().lastStage, 3);  // tutor_touched, once
   EXPECT_EQ(fw::Time::timeScale(), 1);
   EXPECT_EQ(lm->activeTutor.get(), nullptr);
   lm->changeGravity(Direction::Right);
@@ -107,12 +106,12 @@ TEST_F(TutorialTest, TwoWindowsOneAfterTheOtherThenTheFunnelStepAndPlay) {
 }
 
 TEST_F(TutorialTest, TheFunnelStepIsReportedOnlyUpToStageTwo) {
-  LocalSettings::lastStage = 4;
+  fallwise::localSettings().lastStage = 4;
   levelWithTutors({preset("h1", "b1")});
   window()->click();
   frames(2);
   EXPECT_EQ(window(), nullptr);
-  EXPECT_EQ(LocalSettings::lastStage, 4);
+  EXPECT_EQ(fallwise::localSettings().lastStage, 4);
   EXPECT_EQ(fw::Time::timeScale(), 1);
 }
 
@@ -121,7 +120,7 @@ TEST_F(TutorialTest, NoWindowsWhileTheCharacterMenuIsUpOrWithACheckpoint) {
   EXPECT_EQ(window(), nullptr);
   EXPECT_EQ(fw::Time::timeScale(), 1);
 
-  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
+  fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
   levelWithTutors({preset("h1", "b1")});
   EXPECT_EQ(window(), nullptr);
   EXPECT_EQ(fw::Time::timeScale(), 1);

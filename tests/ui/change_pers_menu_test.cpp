@@ -58,10 +58,10 @@ TEST_F(ChangePersMenuTest, SeveralCharactersShowTheirStates) {
   EXPECT_NE(m->regularLoad->transform().localPosition().y, 141);
 
   m->setPers(int(PT::Captain));  // locked: ignored
-  EXPECT_EQ(LocalSettings::playerType, PT::Man);
+  EXPECT_EQ(fallwise::localSettings().playerType, PT::Man);
   EXPECT_EQ(slots(m), "CALL");
   m->setPers(int(PT::Girl));
-  EXPECT_EQ(LocalSettings::playerType, PT::Girl);
+  EXPECT_EQ(fallwise::localSettings().playerType, PT::Girl);
   EXPECT_EQ(slots(m), "ACLL");
 }
 
@@ -90,7 +90,7 @@ TEST_F(ChangePersMenuTest, ButtonGroupFollowsTheCheckpoint) {
   m->updBtns();
   EXPECT_TRUE(m->regularLoad->activeSelf());
   EXPECT_FALSE(m->loadWithSave->activeSelf());
-  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
+  fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
   m->updBtns();
   EXPECT_FALSE(m->regularLoad->activeSelf());
   EXPECT_TRUE(m->loadWithSave->activeSelf());
@@ -99,13 +99,13 @@ TEST_F(ChangePersMenuTest, ButtonGroupFollowsTheCheckpoint) {
 TEST_F(ChangePersMenuTest, CheckpointButtonLayoutFollowsTheLanguage) {
   for (bool russian : {false, true}) {
     SCOPED_TRACE(russian);
-    LocalSettings::lang = russian ? LocalSettings::LANG_RUSSIAN : 10;
-    fallwise::Translator::init(fw::Resources::readText(russian ? "data/lang/ru.json" : "data/lang/en.json"));
+    fallwise::localSettings().lang = russian ? LocalSettings::LANG_RUSSIAN : 10;
+    fallwise::translator().init(fw::Resources::readText(russian ? "data/lang/ru.json" : "data/lang/en.json"));
     ChangePersMenu* m = open();
     EXPECT_EQ(m->loadSaveBtn_RU->activeSelf(), russian);
     EXPECT_EQ(m->loadSaveBtn_EN->activeSelf(), !russian);
     auto& shownCaption = russian ? m->buttonOkTextS_RU : m->buttonOkTextS_EN;
-    EXPECT_EQ(shownCaption->getComponent<fw::ui::Text>()->text, fallwise::Translator::getKey("save_point"));
+    EXPECT_EQ(shownCaption->getComponent<fw::ui::Text>()->text, fallwise::translator().getKey("save_point"));
   }
 }
 
@@ -118,8 +118,8 @@ TEST_F(ChangePersMenuTest, ConfirmationPaths) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.checkpoint << c.full);
     unlock(4);
-    if (c.checkpoint) LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
-    else LocalSettings::levelSave.reset();
+    if (c.checkpoint) fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
+    else fallwise::localSettings().levelSave.reset();
     ChangePersMenu* m = open();
     c.full ? m->reloadFullAsk() : m->toMenuAsk();
     auto* w = m->scene().findObjectOfType<fallwise::YesNoWindow>();

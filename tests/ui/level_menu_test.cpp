@@ -1,3 +1,4 @@
+#include "core/game_state.h"
 #include "menu_test_support.h"
 #include "ui/level_menu.h"
 
@@ -70,14 +71,14 @@ TEST_F(LevelMenuTest, UnlockedCountStaysWithinBoundsAndRepaints) {
   ASSERT_NE(m, nullptr);
   m->openMenuShiftVal(-5);
   EXPECT_EQ(m->openMenuVal, 1);
-  EXPECT_TRUE(LocalSettings::allowLevel(0, 0));
-  EXPECT_FALSE(LocalSettings::allowLevel(0, 1));
+  EXPECT_TRUE(fallwise::localSettings().allowLevel(0, 0));
+  EXPECT_FALSE(fallwise::localSettings().allowLevel(0, 1));
   EXPECT_EQ(states(m), "Rxxxxxxxxxxxxxxxx");
   m->openMenuShiftVal(2);
   EXPECT_EQ(states(m), "GGRxxxxxxxxxxxxxx");
   m->openMenuShiftVal(100);
   EXPECT_EQ(m->openMenuVal, 17);
-  for (int i = 0; i < 17; ++i) EXPECT_TRUE(LocalSettings::allowLevel(0, i)) << i;
+  for (int i = 0; i < 17; ++i) EXPECT_TRUE(fallwise::localSettings().allowLevel(0, i)) << i;
   EXPECT_EQ(states(m), "GGGGGGGGGGGGGGGGR");
   EXPECT_EQ(textAt(&m->openMenuCounter->transform().root()->gameObject(), "Debug/Counter"), "17");
 }
@@ -97,21 +98,19 @@ TEST_F(LevelMenuTest, ScrollMovesTheStripBetweenItsEnds) {
 }
 
 TEST_F(LevelMenuTest, PressingALevelGoesThroughItsComicsOrStraightThroughTheLoadingScreen) {
-  fallwise::ComicsScheduler::resetForTests();
-  fallwise::ComicsScheduler::init(fw::Resources::readText("data/comics.json"));
+  fallwise::comicsScheduler().init(fw::Resources::readText("data/comics.json"));
   unlock(2);
-  LocalSettings::restartedLevel = true;
+  fallwise::localSettings().restartedLevel = true;
   LevelMenu* m = loadMenu();
   ASSERT_NE(m, nullptr);
   button(m, 1)->getComponent<fw::ui::Button>()->click();
-  EXPECT_FALSE(LocalSettings::restartedLevel);
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L01_Upside");
+  EXPECT_FALSE(fallwise::localSettings().restartedLevel);
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/L01_Upside");
   m->loadLevelName("L00_FirstFall");  // has a before-comics
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "Comics/Intro");
-  EXPECT_EQ(fallwise::ComicsScheduler::loadAfterComics, "LevelsProduction/L00_FirstFall");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "Comics/Intro");
+  EXPECT_EQ(fallwise::comicsScheduler().loadAfterComics, "LevelsProduction/L00_FirstFall");
   // Locked levels cannot be pressed.
   EXPECT_FALSE(button(m, 5)->getComponent<fw::ui::Button>()->pressable());
-  fallwise::ComicsScheduler::resetForTests();
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(PauseMenuTest, DeveloperSwitchesOnlyInADevelopmentBuild) {
     if (!dev) continue;
     EXPECT_EQ(m->cheatIndicator->getComponent<fw::ui::Text>()->text, "NO");
     m->changeCheat();
-    EXPECT_TRUE(LocalSettings::immortalCheat);
+    EXPECT_TRUE(fallwise::localSettings().immortalCheat);
     EXPECT_EQ(m->cheatIndicator->getComponent<fw::ui::Text>()->text, "YES");
     m->changeCheat();
   }
@@ -94,7 +94,7 @@ TEST_F(PauseMenuTest, ReleaseBuildNeverSetsTheIndicators) {
   PauseMenu* m = open();
   std::string before = m->cheatIndicator->getComponent<fw::ui::Text>()->text;
   m->gameObject().setActive(false);
-  LocalSettings::immortalCheat = true;
+  fallwise::localSettings().immortalCheat = true;
   m->gameObject().setActive(true);
   EXPECT_EQ(m->cheatIndicator->getComponent<fw::ui::Text>()->text, before);
 }
@@ -102,8 +102,8 @@ TEST_F(PauseMenuTest, ReleaseBuildNeverSetsTheIndicators) {
 TEST_F(PauseMenuTest, LeavingAsksFirstAndNoReturnsToThePausedMenu) {
   for (bool checkpoint : {false, true}) {
     SCOPED_TRACE(checkpoint);
-    if (checkpoint) LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
-    else LocalSettings::levelSave.reset();
+    if (checkpoint) fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
+    else fallwise::localSettings().levelSave.reset();
     PauseMenu* m = open();
     fw::Time::setTimeScale(0);
     m->toMenu();

@@ -1,3 +1,4 @@
+#include "core/game_state.h"
 #include "menu_test_support.h"
 #include "platform/input/input.h"
 #include "platform/render/image.h"
@@ -33,7 +34,7 @@ class LoadSceneTest : public uitest::MenuTest {
 TEST_F(LoadSceneTest, WaitsForBothAnimationsThenOneSecond) {
   for (bool diskFirst : {true, false}) {
     SCOPED_TRACE(diskFirst);
-    LoadScene::sceneToLoad = "LevelMenu";
+    fallwise::gameState().loading.sceneToLoad = "LevelMenu";
     auto& s = loader();
     auto* disk = s.find("Disk")->getComponent<TransitionGetter>();
     auto* logo = s.find("Logo")->getComponent<TransitionGetter>();
@@ -53,19 +54,19 @@ TEST_F(LoadSceneTest, WaitsForBothAnimationsThenOneSecond) {
 }
 
 TEST_F(LoadSceneTest, DropsTheCheckpointRestartsTheClockAndCaptions) {
-  LocalSettings::levelSave = std::make_shared<LocalSettings::LevelSave>();
+  fallwise::localSettings().levelSave = std::make_shared<LocalSettings::LevelSave>();
   fw::Time::setTimeScale(0);
   auto& s = loader();
-  EXPECT_EQ(LocalSettings::levelSave, nullptr);
+  EXPECT_EQ(fallwise::localSettings().levelSave, nullptr);
   EXPECT_EQ(fw::Time::timeScale(), 1);
   EXPECT_EQ(s.find("Loading")->getComponent<fw::ui::Text>()->text, "Loading…");
 }
 
 TEST_F(LoadSceneTest, CaptureIsShownAndStretchedToTheScreenShape) {
   fw::Image pic(64, 36, {10, 20, 30, 255});
-  LoadScene::lastPNG = pic.encodePNG();
-  LoadScene::pngWidth = 64;
-  LoadScene::pngHeight = 36;
+  fallwise::gameState().loading.lastPNG = pic.encodePNG();
+  fallwise::gameState().loading.pngWidth = 64;
+  fallwise::gameState().loading.pngHeight = 36;
   struct Case {
     int w, h;
     float sx;
@@ -85,7 +86,7 @@ TEST_F(LoadSceneTest, CaptureIsShownAndStretchedToTheScreenShape) {
 }
 
 TEST_F(LoadSceneTest, AnUnknownTargetFallsBackToTheLevelMenu) {
-  LoadScene::sceneToLoad = "NoSuchScene";
+  fallwise::gameState().loading.sceneToLoad = "NoSuchScene";
   auto& s = loader();
   s.find("Disk")->getComponent<TransitionGetter>()->diskMoved();
   s.find("Logo")->getComponent<TransitionGetter>()->logoMoved();
@@ -102,7 +103,7 @@ TEST_F(LoadSceneTest, ATargetWhoseFileIsBrokenAlsoFallsBackToTheLevelMenu) {
   dir.write("scenes/Broken.json", R"({"version": 1, "objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
   dir.write("scenes/LevelMenu.json", R"({"version": 1, "objects": []})");
   fw::Resources::setRoot(dir.path());
-  LoadScene::sceneToLoad = "Broken";
+  fallwise::gameState().loading.sceneToLoad = "Broken";
   auto& s = loader();
   s.find("Disk")->getComponent<TransitionGetter>()->diskMoved();
   s.find("Logo")->getComponent<TransitionGetter>()->logoMoved();
@@ -111,7 +112,7 @@ TEST_F(LoadSceneTest, ATargetWhoseFileIsBrokenAlsoFallsBackToTheLevelMenu) {
   // The reason is logged with the file and the place in it.
   EXPECT_TRUE(fw::Log::contains(dir.file("scenes/Broken.json") + ": objects[0].components[0]: unknown component \"NoSuchType\""));
   EXPECT_TRUE(fw::Log::contains("LOAD FAILED Broken"));
-  EXPECT_EQ(s.find("Loading")->getComponent<fw::ui::Text>()->text, fallwise::Translator::getKey("level_not_ready"));
+  EXPECT_EQ(s.find("Loading")->getComponent<fw::ui::Text>()->text, fallwise::translator().getKey("level_not_ready"));
   frames(160);
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
 }
@@ -119,7 +120,7 @@ TEST_F(LoadSceneTest, ATargetWhoseFileIsBrokenAlsoFallsBackToTheLevelMenu) {
 TEST_F(LoadSceneTest, LoadRemembersTheTargetAndSwitchesToTheLoadingScreen) {
   newScene("Somewhere");
   LoadScene::load("ComingSoon");
-  EXPECT_EQ(LoadScene::sceneToLoad, "ComingSoon");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "ComingSoon");
   frames(1);
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
 }

@@ -22,22 +22,18 @@ class MenuTest : public fwtest::EngineTest {
  protected:
   void SetUp() override {
     fwtest::EngineTest::SetUp();
-    LocalSettings::resetForTests();
-    LocalSettings::loaded = true;  // no store: the tests set progress directly
-    LocalSettings::persOpenMap = {{0, 0}, {1, 3}, {2, 7}, {3, 11}};
-    fallwise::LoadScene::resetForTests();
-    fallwise::Translator::init(fw::Resources::readText("data/lang/en.json"));
+    fallwise::localSettings().loaded = true;  // no store: the tests set progress directly
+    fallwise::localSettings().persOpenMap = {{0, 0}, {1, 3}, {2, 7}, {3, 11}};
+    fallwise::translator().init(fw::Resources::readText("data/lang/en.json"));
     fw::Time::setDevelopmentBuild(false);
   }
   void TearDown() override {
     fwtest::EngineTest::TearDown();
-    LocalSettings::resetForTests();
-    fallwise::Translator::resetForTests();
     fw::Time::setDevelopmentBuild(false);
   }
   // Levels 0 .. count-1 of zone 0 unlocked, the rest locked.
   static void unlock(int count) {
-    for (int i = 0; i < 17; ++i) LocalSettings::setAllowLevel(0, i, i < count);
+    for (int i = 0; i < 17; ++i) fallwise::localSettings().setAllowLevel(0, i, i < count);
   }
   fw::GameObject* place(fw::Scene& s, const std::string& tmpl) {
     return s.instantiate(fw::Resources::loadTemplate(tmpl), fw::Vec3(0, 0, 0), 0);

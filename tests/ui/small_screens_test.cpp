@@ -1,3 +1,4 @@
+#include "core/game_state.h"
 #include "core/screen_utils.h"
 #include "effects/scenery.h"
 #include "menu_test_support.h"
@@ -25,7 +26,6 @@ class SmallScreensTest : public uitest::MenuTest {
     fw::SocialSdk::resetForTests();
     fw::AppConfig::sceneOverride.clear();
     fw::Screen::setSize(1280, 720);
-    fallwise::OpenPersMessage::resetForTests();
     uitest::MenuTest::TearDown();
   }
 };
@@ -39,7 +39,7 @@ TEST_F(SmallScreensTest, ComingSoonCaptionsAndGoesBackWithoutTheLoadingScreen) {
   cs->toMenu();
   frames(1);
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "LevelMenu");
-  EXPECT_TRUE(fallwise::LoadScene::sceneToLoad.empty());
+  EXPECT_TRUE(fallwise::gameState().loading.sceneToLoad.empty());
 }
 
 TEST_F(SmallScreensTest, StoreLinkComesFromTheSettingsPerPlatform) {
@@ -51,17 +51,17 @@ TEST_F(SmallScreensTest, StoreLinkComesFromTheSettingsPerPlatform) {
 }
 
 TEST_F(SmallScreensTest, AnnouncementIgnoresTapsInItsFirstSecond) {
-  fallwise::OpenPersMessage::loadAfter = "LevelsProduction/L04_Needles";
+  fallwise::gameState().afterPersMessage = "LevelsProduction/L04_Needles";
   fw::Engine::instance().loadNow("OpenGirl");
   auto* m = fw::Engine::instance().scene()->findObjectOfType<fallwise::OpenPersMessage>();
   ASSERT_NE(m, nullptr);
   EXPECT_TRUE(m->grad->activeSelf());  // our devices are never strong
   frames(55);
   m->tutorClick();
-  EXPECT_TRUE(fallwise::LoadScene::sceneToLoad.empty());
+  EXPECT_TRUE(fallwise::gameState().loading.sceneToLoad.empty());
   frames(10);
   m->tutorClick();
-  EXPECT_EQ(fallwise::LoadScene::sceneToLoad, "LevelsProduction/L04_Needles");
+  EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelsProduction/L04_Needles");
 }
 
 TEST_F(SmallScreensTest, ScreenFittingWidensCamerasOncePerSceneAndFollowsTheWindow) {
@@ -145,8 +145,7 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
     SCOPED_TRACE(testing::Message() << c.lang << c.dev << c.force);
     fw::Device::setLanguageOverride(c.lang);
     fw::Time::setDevelopmentBuild(c.dev);
-    LocalSettings::playerType = LocalSettings::PlayerType::Fat;
-    fallwise::Translator::resetForTests();
+    fallwise::localSettings().playerType = LocalSettings::PlayerType::Fat;
     auto& s = newScene("Start");
     auto* go = s.createObject("Init");
     auto* btn = s.createObject("PlayText");
@@ -161,8 +160,8 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
     s.setDeferAwake(false);
     s.wake(*go);
     EXPECT_EQ(btn->getComponent<fw::ui::Text>()->text, c.play);
-    EXPECT_EQ(LocalSettings::playerType, LocalSettings::PlayerType::Man);
-    EXPECT_EQ(fallwise::Translator::getKey("play"), c.play);
+    EXPECT_EQ(fallwise::localSettings().playerType, LocalSettings::PlayerType::Man);
+    EXPECT_EQ(fallwise::translator().getKey("play"), c.play);
     EXPECT_TRUE(fw::SocialSdk::isInitialized());
     EXPECT_EQ(fw::SocialSdk::locale(), "en_US");
     EXPECT_GE(fw::SocialSdk::activationCount(), 1);

@@ -13,43 +13,39 @@ using fallwise::Translator;
 
 namespace {
 
-class TranslatorTest : public ::testing::Test {
- protected:
-  void SetUp() override { Translator::resetForTests(); }
-  void TearDown() override { Translator::resetForTests(); }
-};
+class TranslatorTest : public ::testing::Test {};
 
 TEST_F(TranslatorTest, MissingKeysReadAsHashKey) {
-  EXPECT_EQ(Translator::getKey("abc"), "#abc");
-  ASSERT_TRUE(Translator::init(R"({"play": "Play"})"));
-  EXPECT_EQ(Translator::getKey("play"), "Play");
-  EXPECT_EQ(Translator::getKey("Play"), "#Play");  // keys are exact
-  EXPECT_EQ(Translator::getKey(""), "#");
+  EXPECT_EQ(fallwise::translator().getKey("abc"), "#abc");
+  ASSERT_TRUE(fallwise::translator().init(R"({"play": "Play"})"));
+  EXPECT_EQ(fallwise::translator().getKey("play"), "Play");
+  EXPECT_EQ(fallwise::translator().getKey("Play"), "#Play");  // keys are exact
+  EXPECT_EQ(fallwise::translator().getKey(""), "#");
 }
 
 TEST_F(TranslatorTest, FirstOfTwoEqualKeysWins) {
-  ASSERT_TRUE(Translator::init(R"({"yes": "first", "no": "No", "yes": "second"})"));
-  EXPECT_EQ(Translator::getKey("yes"), "first");
-  EXPECT_EQ(Translator::getKey("no"), "No");
+  ASSERT_TRUE(fallwise::translator().init(R"({"yes": "first", "no": "No", "yes": "second"})"));
+  EXPECT_EQ(fallwise::translator().getKey("yes"), "first");
+  EXPECT_EQ(fallwise::translator().getKey("no"), "No");
 }
 
 TEST_F(TranslatorTest, InitReplacesTheWholeTable) {
-  ASSERT_TRUE(Translator::init(R"({"a": "1", "b": "2"})"));
-  ASSERT_TRUE(Translator::init(R"({"b": "3"})"));
-  EXPECT_EQ(Translator::getKey("a"), "#a");
-  EXPECT_EQ(Translator::getKey("b"), "3");
+  ASSERT_TRUE(fallwise::translator().init(R"({"a": "1", "b": "2"})"));
+  ASSERT_TRUE(fallwise::translator().init(R"({"b": "3"})"));
+  EXPECT_EQ(fallwise::translator().getKey("a"), "#a");
+  EXPECT_EQ(fallwise::translator().getKey("b"), "3");
 }
 
 TEST_F(TranslatorTest, BadTablesLeaveAnEmptyTableAndNeverThrow) {
   for (const char* bad : {"", "not json", "[1, 2]", "\"text\"", "{\"a\": "}) {
-    ASSERT_TRUE(Translator::init(R"({"a": "1"})"));
-    EXPECT_FALSE(Translator::init(bad)) << bad;
-    EXPECT_EQ(Translator::getKey("a"), "#a") << bad;
+    ASSERT_TRUE(fallwise::translator().init(R"({"a": "1"})"));
+    EXPECT_FALSE(fallwise::translator().init(bad)) << bad;
+    EXPECT_EQ(fallwise::translator().getKey("a"), "#a") << bad;
   }
   // Values that are not texts are skipped; the rest still loads.
-  ASSERT_TRUE(Translator::init(R"({"n": 5, "o": {"x": 1}, "ok": "fine"})"));
-  EXPECT_EQ(Translator::getKey("n"), "#n");
-  EXPECT_EQ(Translator::getKey("ok"), "fine");
+  ASSERT_TRUE(fallwise::translator().init(R"({"n": 5, "o": {"x": 1}, "ok": "fine"})"));
+  EXPECT_EQ(fallwise::translator().getKey("n"), "#n");
+  EXPECT_EQ(fallwise::translator().getKey("ok"), "fine");
 }
 
 std::string readAsset(const std::string& rel) {
@@ -68,9 +64,9 @@ TEST_F(TranslatorTest, ShippedTablesHoldEveryKeyTheGameAsksFor) {
   auto en = nlohmann::json::parse(readAsset("data/lang/en.json"));
   auto ru = nlohmann::json::parse(readAsset("data/lang/ru.json"));
   for (auto* table : {&en, &ru}) {
-    ASSERT_TRUE(Translator::init(table->dump()));
+    ASSERT_TRUE(fallwise::translator().init(table->dump()));
     for (const char* k : keys) {
-      std::string v = Translator::getKey(k);
+      std::string v = fallwise::translator().getKey(k);
       EXPECT_NE(v, std::string("#") + k) << k;
       EXPECT_FALSE(v.empty()) << k;
     }
