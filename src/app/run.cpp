@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/content_check.h"
 #include "platform/engine/app_config.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frontend.h"
@@ -32,6 +33,10 @@ int runApp(const CommandLine& cl) {
     return 2;
   }
   Resources::setRoot(assets);
+  if (std::string fault = checkContent(); !fault.empty()) {
+    std::cerr << "fallwise: " << fault << "\n";
+    return 2;
+  }
 
   std::unique_ptr<ScriptPlayer> player;
   if (!cl.input.empty()) {

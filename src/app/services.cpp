@@ -31,8 +31,9 @@ bool startServices(const CommandLine& cl, std::string& error) {
   }
   Device::setDataDir(dir);
   if (!cl.lang.empty()) Device::setLanguageOverride(cl.lang);
-  // An unreadable store is moved aside by the store itself; the game goes on with an empty one.
-  if (!Prefs::open(dir)) Log::error(dir + ": saved progress is not available in this run");
+  // The store says in one line what is wrong with the directory or the file (moved aside,
+  // read-only, held by another running copy); the game goes on either way.
+  Prefs::open(dir);
   return true;
 }
 

@@ -5,9 +5,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <random>
 #include <thread>
 
 #include "e2e/e2e_support.h"
@@ -125,6 +129,89 @@ TEST_F(KilledRunTest, AKillAroundTheWinsSaveLeavesTheOldOrTheNewProgressWhole) {
       EXPECT_EQ(store.getString("zones"), "0:0.1,1.1");
     }
   }
+}
+
+// A thousand kills at random moments of runs that win level 0, go on to level 1 and win it
+// too (two saves each), four runs at a time, each worker on its own data directory kept from
+// kill to kill. After every kill the store opens without being moved aside, holds all of a
+// save or none of it, and never less progress than before.
+TEST_F(KilledRunTest, AThousandKillsAtRandomMomentsNeverLoseOrBreakTheStore) {
+  const std::string first = e2e::levelSolution(fwtest::assetsDir(), "L00_FirstFall");
+  const std::string second = e2e::levelSolution(fwtest::assetsDir(), "L01_Upside");
+  ASSERT_FALSE(first.empty() || second.empty());
+  const std::string script = tmp_.file("script.txt");
+  std::ofstream(script) << e2e::winThenNext(first) << second;
+  const std::string stats = "http://127.0.0.1:" + std::to_string(fwtest::LocalHttpServer::closedPort()) + "/";
+  auto args = [&](const std::string& data) {
+    return std::vector<std::string>{"--headless", "--data-dir", data, "--frames", "3000", "--input", script,
+                                    "--stats-url", stats, "--scene", kFirst};
+  };
+  // How long a whole run takes here: kills fall anywhere in it, a little beyond its end too.
+  const auto t0 = std::chrono::steady_clock::now();
+  fwtest::RunResult whole = fwtest::runGame(args(tmp_.file("whole")));
+  const double runMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_EQ(whole.status, 0) << whole.output;
+  {
+    fw::KeyValueStore store;
+    ASSERT_TRUE(store.open(tmp_.file("whole")));
+    ASSERT_EQ(store.getString("zones"), "0:0.1,1.1,2.1") << "the script no longer wins both levels";
+  }
+
+  const std::vector<std::string> order = {"", "0:0.1,1.1", "0:0.1,1.1,2.1"};
+  const char* keys[] = {"immch", "playertype", "isnewuser", "regtime", "laststage", "firstin", "zones"};
+  constexpr int kWorkers = 4, kKills = 1000;
+  std::atomic<int> next{0}, killedInRun{0};
+  std::mutex mu;
+  std::vector<std::string> faults;
+  auto worker = [&](int w) {
+    std::mt19937 rng(20240 + w);
+    std::uniform_real_distribution<double> when(0, runMs * 1.1);
+    const std::string data = tmp_.file("data" + std::to_string(w));
+    size_t reached = 0;
+    for (int k; (k = next++) < kKills;) {
+      pid_t pid = e2e::spawnGame(args(data), "/dev/null");
+      if (pid <= 0) {
+        std::lock_guard lock(mu);
+        faults.push_back("kill " + std::to_string(k) + ": cannot start the game");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(when(rng)));
+      ::kill(pid, SIGKILL);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      if (WIFSIGNALED(status)) ++killedInRun;
+      std::string fault;
+      fw::KeyValueStore store;
+      if (!store.open(data)) fault = "the store does not open";
+      std::error_code ec;
+      for (auto& e : fs::directory_iterator(data, ec))
+        if (e.path().filename().string().find(".broken-") != std::string::npos) fault = "moved aside: " + e.path().string();
+      const bool saved = store.hasKey("zones");
+      for (const char* key : keys)
+        if (store.hasKey(key) != saved) fault = std::string("a save without \"") + key + "\"";
+      auto at = std::find(order.begin(), order.end(), store.getString("zones"));
+      if (at == order.end()) fault = "zones \"" + store.getString("zones") + "\"";
+      else if (size_t(at - order.begin()) < reached) fault = "progress went back to \"" + *at + "\"";
+      else reached = size_t(at - order.begin());
+      if (!fault.empty()) {
+        std::lock_guard lock(mu);
+        faults.push_back("kill " + std::to_string(k) + " (worker " + std::to_string(w) + "): " + fault);
+      }
+      // Once both wins are stored nothing more is written: start that directory over.
+      if (reached == order.size() - 1) {
+        store.close();
+        fs::remove_all(data, ec);
+        reached = 0;
+      }
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWorkers; ++w) threads.emplace_back(worker, w);
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
+  // Most kills must land inside a run, or the test proves little.
+  EXPECT_GT(killedInRun.load(), kKills * 3 / 4);
+  std::printf("[ measured ] %d kills, %d inside a run (a whole run takes %.0f ms)\n", kKills, killedInRun.load(), runMs);
 }
 
 }  // namespace

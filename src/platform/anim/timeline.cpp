@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "platform/anim/skeleton_animation.h"
+#include "platform/json/json.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
@@ -15,14 +16,22 @@ namespace fw {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using JsonDoc = nlohmann::ordered_json;
 constexpr float kKeep = std::numeric_limits<float>::quiet_NaN();  // component left as it is
 
 [[noreturn]] void bad(const std::string& file, const std::string& where, const std::string& what) {
   throw std::runtime_error(file + ": " + where + ": " + what);
 }
 
-Color parseColor(const Json& j, const std::string& file, const std::string& where) {
+// A number that fits a float: anything beyond its range or not finite is a fault of the file.
+float num(const JsonDoc& j, const std::string& file, const std::string& where) {
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+    bad(file, where, "number " + j.dump() + " is out of range");
+  return float(d);
+}
+
+Color parseColor(const JsonDoc& j, const std::string& file, const std::string& where) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
     if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
@@ -36,25 +45,27 @@ Color parseColor(const Json& j, const std::string& file, const std::string& wher
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
       if (!j[i].is_number()) bad(file, where, "expected a colour");
-      v[i] = j[i].get<float>();
+      v[i] = num(j[i], file, where);
     }
     return {v[0], v[1], v[2], v[3]};
   }
   bad(file, where, "expected a colour ([r, g, b, a] or \"#rrggbb\")");
 }
 
-Vec3 parseVec(const Json& j, const std::string& file, const std::string& where) {
-  if (j.is_number()) return {j.get<float>(), j.get<float>(), kKeep};  // uniform scale
+Vec3 parseVec(const JsonDoc& j, const std::string& file, const std::string& where) {
+  if (j.is_number()) return {num(j, file, where), num(j, file, where), kKeep};  // uniform scale
   if (!j.is_array() || j.size() < 2 || j.size() > 3) bad(file, where, "expected [x, y] or [x, y, z]");
   for (auto& e : j)
     if (!e.is_number()) bad(file, where, "expected [x, y] or [x, y, z]");
-  return {j[0].get<float>(), j[1].get<float>(), j.size() == 3 ? j[2].get<float>() : kKeep};
+  return {num(j[0], file, where), num(j[1], file, where), j.size() == 3 ? num(j[2], file, where) : kKeep};
 }
 
-MessageArg parseArg(const Json& j) {
+MessageArg parseArg(const JsonDoc& j, const std::string& file, const std::string& where) {
   if (j.is_boolean()) return j.get<bool>();
-  if (j.is_number_integer()) return j.get<int>();
-  if (j.is_number()) return j.get<float>();
+  if (j.is_number_integer() && j.get<long long>() >= std::numeric_limits<int>::min() &&
+      j.get<long long>() <= std::numeric_limits<int>::max())
+    return j.get<int>();
+  if (j.is_number()) return num(j, file, where);
   if (j.is_string()) return j.get<std::string>();
   return std::monostate{};
 }
@@ -71,14 +82,14 @@ TimelineTrack::Property propertyOf(const std::string& s, const std::string& file
   bad(file, where, "unknown property \"" + s + "\"");
 }
 
-TimelineClip parseClip(const std::string& name, const Json& j, const std::string& file) {
+TimelineClip parseClip(const std::string& name, const JsonDoc& j, const std::string& file) {
   std::string where = "clip \"" + name + "\"";
   if (!j.is_object()) bad(file, where, "expected an object");
   TimelineClip c;
   c.name = name;
   if (j.contains("length")) {
-    if (!j["length"].is_number() || j["length"].get<float>() <= 0) bad(file, where, "\"length\" must be a number above 0");
-    c.length = j["length"].get<float>();
+    if (!j["length"].is_number() || num(j["length"], file, where) <= 0) bad(file, where, "\"length\" must be a number above 0");
+    c.length = num(j["length"], file, where);
   }
   if (j.contains("loop")) {
     if (!j["loop"].is_boolean()) bad(file, where, "\"loop\" must be true or false");
@@ -101,15 +112,15 @@ TimelineClip parseClip(const std::string& name, const Json& j, const std::string
       for (auto& kj : tj["keys"]) {
         if (!kj.is_array() || kj.size() != 2 || !kj[0].is_number()) bad(file, tw, "a key is [time, value]");
         TimelineKey k;
-        k.time = kj[0].get<float>();
-        const Json& v = kj[1];
+        k.time = num(kj[0], file, tw);
+        const JsonDoc& v = kj[1];
         using P = TimelineTrack::Property;
         switch (t.property) {
           case P::Position:
           case P::Scale: k.value = parseVec(v, file, tw); break;
           case P::Rotation:
             if (!v.is_number()) bad(file, tw, "expected degrees");
-            k.value = v.get<float>();
+            k.value = num(v, file, tw);
             break;
           case P::Color: k.value = parseColor(v, file, tw); break;
           case P::Active:
@@ -134,9 +145,9 @@ TimelineClip parseClip(const std::string& name, const Json& j, const std::string
       if (!ej.is_object() || !ej.contains("time") || !ej["time"].is_number() || !ej.contains("name") || !ej["name"].is_string())
         bad(file, where, "an event is {\"time\": seconds, \"name\": text}");
       TimelineEvent e;
-      e.time = ej["time"].get<float>();
+      e.time = num(ej["time"], file, where);
       e.name = ej["name"].get<std::string>();
-      if (ej.contains("arg")) e.arg = parseArg(ej["arg"]);
+      if (ej.contains("arg")) e.arg = parseArg(ej["arg"], file, where);
       c.events.push_back(std::move(e));
     }
     std::stable_sort(c.events.begin(), c.events.end(), [](auto& a, auto& b) { return a.time < b.time; });
@@ -169,11 +180,13 @@ float lerpKeep(float a, float b, float k, float current) {
 }  // namespace
 
 std::shared_ptr<const Timeline> Timeline::parse(const std::string& text, const std::string& file) {
-  Json j;
+  JsonDoc j;
   try {
-    j = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    throw std::runtime_error(file + ": not valid JSON (" + std::string(e.what()) + ")");
+    j = JsonDoc::parse(text);
+  } catch (const nlohmann::json::exception&) {
+    // Syntax or a number beyond double range: named with line and column.
+    std::string error = fw::Json::parse(text, file).error;
+    throw std::runtime_error(error.empty() ? file + ": not valid JSON" : error);
   }
   if (!j.is_object()) bad(file, "top level", "expected an object");
   auto tl = std::make_shared<Timeline>();
@@ -190,7 +203,7 @@ std::shared_ptr<const Timeline> Timeline::parse(const std::string& text, const s
   if (j.contains("slots")) {
     if (!j["slots"].is_object()) bad(file, "slots", "expected an object of slots by name");
     for (auto it = j["slots"].begin(); it != j["slots"].end(); ++it) {
-      const Json& sj = it.value();
+      const JsonDoc& sj = it.value();
       std::string where = "slot \"" + it.key() + "\"";
       if (!sj.is_object()) bad(file, where, "expected an object");
       TimelineSlot s;

@@ -1,7 +1,11 @@
 #include "platform/storage/kv_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <ctime>
 #include <filesystem>
@@ -97,12 +101,18 @@ std::string timestamp() {
 }  // namespace
 
 KeyValueStore::KeyValueStore() = default;
-KeyValueStore::~KeyValueStore() = default;
+KeyValueStore::~KeyValueStore() {
+  if (dirLock_ >= 0) ::close(dirLock_);
+}
 
 bool KeyValueStore::isOpen() const { return db_ != nullptr; }
 
 void KeyValueStore::close() {
   db_.reset();
+  if (dirLock_ >= 0) ::close(dirLock_);
+  dirLock_ = -1;
+  readOnly_ = false;
+  lastFlushError_.clear();
   path_.clear();
   values_.clear();
   dirty_.clear();
@@ -112,6 +122,10 @@ void KeyValueStore::close() {
 bool KeyValueStore::open(const std::string& dataDir) {
   db_.reset();
   path_.clear();
+  if (dirLock_ >= 0) ::close(dirLock_);
+  dirLock_ = -1;
+  readOnly_ = false;
+  lastFlushError_.clear();
   // What the old file (or the in-memory phase) held is replaced by the file's contents; only
   // the unflushed changes carry over.
   std::map<std::string, Value, std::less<>> pending;
@@ -124,15 +138,37 @@ bool KeyValueStore::open(const std::string& dataDir) {
   std::error_code ec;
   if (dataDir.empty()) {
     Log::error("STORE: no data directory; progress is kept in memory only");
+  } else if (fs::exists(dataDir, ec) && !fs::is_directory(dataDir, ec)) {
+    Log::error("STORE: data directory " + dataDir + " is not a directory; progress is kept in memory only");
   } else if (fs::create_directories(dataDir, ec); ec) {
     Log::error("STORE: cannot create data directory " + dataDir + " (" + ec.message() +
                "); progress is kept in memory only");
   } else {
     path_ = (fs::path(dataDir) / kFileName).string();
+    dirLock_ = ::open(dataDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool otherCopy = dirLock_ >= 0 && ::flock(dirLock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (otherCopy) {
+      ::close(dirLock_);
+      dirLock_ = -1;
+      readOnly_ = true;
+    }
     std::string error;
     int code = SQLITE_OK;
     bool ok = openFile(error, code) && loadAll(error, code);
-    if (!ok && !isTransient(code)) {
+    if (otherCopy) {
+      if (!ok) {
+        // Whatever is wrong with the file is for the copy that holds it to find out.
+        Log::error("STORE: " + path_ + " is in use by another running copy of the game and cannot be read (" +
+                   error + "); progress is kept in memory only");
+        db_.reset();
+        path_.clear();
+        values_.clear();
+      } else {
+        Log::error("STORE: " + dataDir + " is in use by another running copy of the game; this one shows the saved progress but will not save");
+      }
+      ok = true;  // handled
+    }
+    if (!otherCopy && !ok && !isTransient(code)) {
       db_.reset();
       bool existed = fs::exists(fs::symlink_status(path_, ec));
       if (existed) moveAside(error);
@@ -140,7 +176,8 @@ bool KeyValueStore::open(const std::string& dataDir) {
       code = SQLITE_OK;
       ok = openFile(error, code) && loadAll(error, code);
     }
-    if (!ok) {
+    if (otherCopy) {
+    } else if (!ok) {
       if (isTransient(code))
         Log::error("STORE: " + path_ + " is in use by another program (" + error +
                    "); progress is kept in memory only");
@@ -151,6 +188,7 @@ bool KeyValueStore::open(const std::string& dataDir) {
       path_.clear();
       values_.clear();
     } else if (sqlite3_db_readonly(db_->handle, "main") == 1) {
+      readOnly_ = true;
       Log::error("STORE: " + path_ + " is read-only; progress will not be saved");
     }
   }
@@ -174,7 +212,7 @@ bool KeyValueStore::open(const std::string& dataDir) {
 bool KeyValueStore::openFile(std::string& error, int& code) {
   db_ = std::make_unique<Db>();
   int rc = sqlite3_open_v2(path_.c_str(), &db_->handle,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                           readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     code = rc;
     error = db_->handle ? sqlite3_errmsg(db_->handle) : sqlite3_errstr(rc);
@@ -197,6 +235,7 @@ bool KeyValueStore::openFile(std::string& error, int& code) {
       return false;
     }
   }
+  if (readOnly_) return true;
   return exec(db_->handle,
               "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value NOT NULL)",
               error, code);
@@ -363,7 +402,7 @@ bool KeyValueStore::writePending(std::string& error, int& code) {
 }
 
 bool KeyValueStore::flush() {
-  if (!db_) return false;
+  if (!db_ || readOnly_) return false;  // said once, when the store was opened
   if (!hasPendingChanges()) return true;
   std::string error;
   int code = SQLITE_OK;
@@ -381,10 +420,15 @@ bool KeyValueStore::flush() {
     if (!ok) db_.reset();
   }
   if (!ok) {
-    Log::error("STORE: saving progress to " + path_ + " failed (" + error + ")");
+    // A full disk fails every save the same way; the player hears it once.
+    if (error != lastFlushError_)
+      Log::error("STORE: saving progress to " + path_ + " failed (" + error +
+                 "); it stays in memory and is saved again after the next win");
+    lastFlushError_ = error;
     if (!db_) path_.clear();
     return false;
   }
+  lastFlushError_.clear();
   dirty_.clear();
   clearAll_ = false;
   return true;

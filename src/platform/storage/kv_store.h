@@ -3,7 +3,9 @@
 // directory. Values change in memory at once and reach the file only at flush(), in one
 // transaction, so a crash or a kill leaves the file with either the old or the new values.
 // A file that cannot be read is moved aside (kept, never deleted) and the game goes on with an
-// empty store.
+// empty store. One store at a time writes a data directory (a lock on the directory, held
+// while open); another one opening it meanwhile reads the file but never writes it, so two
+// running copies cannot undo each other's progress.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -34,6 +36,9 @@ class KeyValueStore {
   // the store.
   void close();
   bool isOpen() const;
+  // Open but never written: the file or its directory is read-only, or another store holds the
+  // directory.
+  bool isReadOnly() const { return readOnly_; }
   // Full path of the file in use, or empty.
   const std::string& path() const { return path_; }
 
@@ -76,6 +81,9 @@ class KeyValueStore {
   bool clearAll_ = false;
   std::string path_;
   std::unique_ptr<Db> db_;
+  int dirLock_ = -1;  // the data directory, flock()ed while this store may write it
+  bool readOnly_ = false;
+  std::string lastFlushError_;  // a save failure is logged once until a save works again
 };
 
 // The process-wide store the game's settings use. Before open() it is an in-memory store.
