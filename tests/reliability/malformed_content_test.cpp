@@ -175,7 +175,8 @@ TEST_P(MalformedContent, IsNamedAndSurvived) {
     EXPECT_EQ(fwtest::readFile(log).find("LOAD FAILED"), std::string::npos) << fwtest::readFile(log);
   } else if (kind.atStartUp) {
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    // build.json is also read by the scene index, which says its own line first.
+    EXPECT_LE(std::count(r.output.begin(), r.output.end(), '\n'), file == "build.json" ? 2 : 1) << r.output;
     EXPECT_NE(r.output.find(file), std::string::npos) << "no line names " << file << ":\n" << r.output;
   } else {
     EXPECT_EQ(r.status, 0) << r.output;
