@@ -73,13 +73,11 @@ void checkBuild(const Checker& c, const Json& doc) {
   c.onlyKeys(doc, "", {"scenes"});
   Json scenes = c.field(doc, "", "scenes");
   c.expect(scenes.isArray(), "\"scenes\"", "a list of scene names", scenes);
-  if (scenes.size() < 2) c.fail("\"scenes\"", "needs the start scene and \"LevelMenu\"");
   std::size_t i = 0;
   for (const Json& s : scenes.items()) {
     std::string place = item("\"scenes\"", i);
     std::string name = c.text(s, place);
     if (SceneLoader::resolve(name).empty()) c.fail(place, "no scene " + inQuotes(name) + " under scenes/");
-    if (i == 1 && name != "LevelMenu") c.fail(place, "position 1 must be \"LevelMenu\"");
     ++i;
   }
 }
@@ -159,10 +157,10 @@ std::string checkContent() {
       {"data/lang/ru.json", true, checkTable},         {"data/lang/en_story.json", false, checkTable},
       {"data/lang/ru_story.json", false, checkTable},
   };
-  // A folder without a scene list holds bare scenes (test fixtures, tools): what it has is
+  // A folder without a level catalogue holds bare scenes (test fixtures, tools): what it has is
   // checked, nothing is required.
   std::error_code ec;
-  const bool gameFolder = fs::exists(Resources::path("data/build.json"), ec);
+  const bool gameFolder = fs::exists(Resources::path("data/levels.json"), ec);
   for (const File& f : files) {
     const std::string path = Resources::path(f.rel);
     if (!fs::exists(path, ec)) {

@@ -36,9 +36,16 @@ std::set<std::string>& templatesLoading() {
 JsonNode parseJson(const std::string& text, const std::string& file) {
   try {
     return JsonNode::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library's message carries "line L, column C"; keep it short.
+    std::string what = e.what();
+    size_t at = what.find("at line ");
+    std::string where = at == std::string::npos ? "" : what.substr(at + 3);
+    size_t colon = where.find(':');
+    std::string place = colon == std::string::npos ? where : where.substr(0, colon);
+    throw LoadError(file + ": " + (place.empty() ? "" : place + ": ") + "malformed JSON");
   } catch (const nlohmann::json::exception&) {
-    // Any fault of the text (syntax, a number beyond double range): our own reader names the
-    // place as "file:line:column: what".
+    // Not a syntax fault (a number beyond double range): our own reader names the place.
     std::string error = Json::parse(text, file).error;
     throw LoadError(error.empty() ? file + ": malformed JSON" : error);
   }
