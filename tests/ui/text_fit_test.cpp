@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using fallwise::LocalSettings;
-using fallwise::Translator;
 
 nlohmann::json table(const std::string& file) {
   return nlohmann::json::parse(fwtest::readFile(fwtest::assetsDir() + "/data/lang/" + file));
@@ -102,9 +101,9 @@ class TextFit : public uitest::MenuTest {
 
   void useLanguage(bool russian) {
     fw::Device::setLanguageOverride(russian ? "ru" : "en");
-    Translator::init(fw::Resources::readText(russian ? "data/lang/ru.json" : "data/lang/en.json"));
-    Translator::merge(fw::Resources::readText(russian ? "data/lang/ru_story.json" : "data/lang/en_story.json"));
-    LocalSettings::lang = russian ? LocalSettings::LANG_RUSSIAN : 10;
+    fallwise::translator().init(fw::Resources::readText(russian ? "data/lang/ru.json" : "data/lang/en.json"));
+    fallwise::translator().merge(fw::Resources::readText(russian ? "data/lang/ru_story.json" : "data/lang/en_story.json"));
+    fallwise::localSettings().lang = russian ? LocalSettings::LANG_RUSSIAN : 10;
   }
 
   TTF_Font* font(int px, bool bold) {
