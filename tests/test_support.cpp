@@ -33,6 +33,10 @@ class FreshGameState : public ::testing::EmptyTestEventListener {
 
 }  // namespace
 
+// Tests build every template once more when it is first read, so a broken one fails where it is
+// named (the game skips that build).
+[[maybe_unused]] const bool kTemplatesChecked = (fw::Resources::setCheckTemplates(true), true);
+
 std::vector<ShippedLevel> shippedLevels() {
   std::vector<ShippedLevel> out;
   auto catalogue = fallwise::LevelCatalogue::parse(readFile(assetsDir() + "/data/levels.json"));

@@ -35,10 +35,6 @@ MatrixTable& matrixTable() {
   return m;
 }
 
-bool isPhysicsPart(const Component* c) {
-  return dynamic_cast<const Rigidbody*>(c) || dynamic_cast<const Collider*>(c) || dynamic_cast<const Joint*>(c);
-}
-
 
 enum class ShapeKind { Box, Circle, Polygon };
 
@@ -108,11 +104,16 @@ struct Collider::Impl {
   ShapeSettings settings;
   Placement placement;
   int layer = 0;
-  // Whether any component that is not physics itself could hear events, cached against the
-  // component lists of the two objects involved.
-  bool listens = false;
-  const void* listenKey[4] = {nullptr, nullptr, nullptr, nullptr};
-  size_t listenSize[2] = {0, 0};
+  // The components that handle some physics event, of the collider's object and then of its
+  // body's object, with the hooks each handles; kept against the two component lists.
+  struct Listener {
+    Component* component;
+    uint32_t hooks;
+  };
+  std::vector<Listener> listeners;
+  uint32_t listenMask = 0;  // union of their hooks
+  const GameObject* listenBodyObject = nullptr;
+  uint64_t listenVersion[2] = {0, 0};
 };
 
 struct Joint::Impl {
@@ -170,13 +171,17 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     uint64_t beganStep = 0;
   };
   enum class EventKind : uint8_t { Enter, Stay, Exit };
+  // Events live only from the step to their delivery right after it, while nothing is freed, so
+  // they hold plain pointers; their contact points sit in one buffer shared by the step's events.
   struct Event {
     EventKind kind;
     bool trigger;
-    Ref<Collider> a, b;
-    Ref<Rigidbody> ra, rb;                      // their bodies when the event was taken
-    std::vector<std::pair<Vec2, Vec2>> points;  // point, normal from a toward b
-    Vec2 relVel;                                // b minus a
+    Collider* a;
+    Collider* b;
+    Rigidbody* ra;  // their bodies when the event was taken
+    Rigidbody* rb;
+    uint32_t firstPoint, pointCount;  // in eventPoints: point, normal from a toward b
+    Vec2 relVel;                      // b minus a
   };
   struct Break {
     Ref<Joint> joint;
@@ -199,47 +204,60 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   std::vector<uint32_t> freePairs;
   std::unordered_map<uint64_t, uint32_t> pairIndex;  // lookup only; never iterated
   std::vector<uint64_t> pendingEnds;
-  std::vector<Event> events;
+  std::vector<Event> events, spareEvents;
+  std::vector<std::pair<Vec2, Vec2>> eventPoints, sparePoints;
   std::vector<Break> breaks;
   bool inStep = false;
   uint64_t stepNo = 0;
   // Stays are looked for only while some touching collider could hear them; any new component or
   // rebuilt shape makes the next step look again.
   bool stayHeard = true;
-  size_t censusSize = 0;
-  const void* censusBack = nullptr;
+  uint64_t censusVersion = 0;
 
   // ---- helpers ----
   static Collider::Impl* colliderOf(b2Fixture* f) {
     return reinterpret_cast<Collider::Impl*>(f->GetUserData().pointer);
   }
 
-  bool listens(Collider::Impl* ci) {
-    Collider& c = *ci->owner;
-    GameObject& own = c.gameObject();
-    GameObject* bodyObj = ci->body ? &ci->body->owner->gameObject() : nullptr;
+  static uint32_t hookFor(EventKind k, bool trigger) {
+    switch (k) {
+      case EventKind::Enter: return trigger ? hooks::TriggerEnter : hooks::CollisionEnter;
+      case EventKind::Stay: return trigger ? hooks::TriggerStay : hooks::CollisionStay;
+      case EventKind::Exit: return trigger ? hooks::TriggerExit : hooks::CollisionExit;
+    }
+    return 0;
+  }
+
+  // The listeners of a collider whose body sits on `bodyObj` (null: none, or its own object).
+  static const std::vector<Collider::Impl::Listener>& listenersOf(Collider::Impl& ci, const GameObject* bodyObj) {
+    const GameObject& own = ci.owner->gameObject();
     if (bodyObj == &own) bodyObj = nullptr;
-    const auto& l0 = own.components();
-    const void* k0 = l0.empty() ? nullptr : l0.back().get();
-    const void* k1 = bodyObj && !bodyObj->components().empty() ? bodyObj->components().back().get() : nullptr;
-    size_t s1 = bodyObj ? bodyObj->components().size() : 0;
-    if (ci->listenKey[0] == &own && ci->listenKey[1] == bodyObj && ci->listenKey[2] == k0 &&
-        ci->listenKey[3] == k1 && ci->listenSize[0] == l0.size() && ci->listenSize[1] == s1)
-      return ci->listens;
-    bool any = false;
-    for (auto& comp : l0)
-      if (!isPhysicsPart(comp.get())) any = true;
-    if (bodyObj)
-      for (auto& comp : bodyObj->components())
-        if (!isPhysicsPart(comp.get())) any = true;
-    ci->listenKey[0] = &own;
-    ci->listenKey[1] = bodyObj;
-    ci->listenKey[2] = k0;
-    ci->listenKey[3] = k1;
-    ci->listenSize[0] = l0.size();
-    ci->listenSize[1] = s1;
-    ci->listens = any;
-    return any;
+    uint64_t v0 = own.componentsVersion(), v1 = bodyObj ? bodyObj->componentsVersion() : 0;
+    if (ci.listenVersion[0] == v0 && ci.listenBodyObject == bodyObj && ci.listenVersion[1] == v1) return ci.listeners;
+    ci.listeners.clear();
+    ci.listenMask = 0;
+    auto take = [&](const GameObject& go) {
+      for (auto& comp : go.components())
+        if (uint32_t h = comp->hooks() & hooks::Physics) {
+          ci.listeners.push_back({comp.get(), h});
+          ci.listenMask |= h;
+        }
+    };
+    take(own);
+    if (bodyObj) take(*bodyObj);
+    ci.listenVersion[0] = v0;
+    ci.listenVersion[1] = v1;
+    ci.listenBodyObject = bodyObj;
+    return ci.listeners;
+  }
+
+  // The physics hooks handled by anything that hears this collider's events.
+  static uint32_t hearing(Collider::Impl* ci) {
+    listenersOf(*ci, ci->body ? &ci->body->owner->gameObject() : nullptr);
+    return ci->listenMask;
+  }
+  static bool hears(Collider::Impl* lo, Collider::Impl* hi, EventKind k, bool trigger) {
+    return ((hearing(lo) | hearing(hi)) & hookFor(k, trigger)) != 0;
   }
 
   Pair& pairFor(Collider::Impl* lo, Collider::Impl* hi, uint64_t key) {
@@ -275,6 +293,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   // Contact data of the given contacts, oriented from `lo` toward `hi`.
   void snapshot(Event& e, const std::vector<b2Contact*>& list, Collider::Impl* lo) {
     bool first = true;
+    e.firstPoint = uint32_t(eventPoints.size());
     for (b2Contact* c : list) {
       b2WorldManifold wm;
       c->GetWorldManifold(&wm);
@@ -284,13 +303,14 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
       b2Body* bl = (flip ? c->GetFixtureB() : c->GetFixtureA())->GetBody();
       b2Body* bh = (flip ? c->GetFixtureA() : c->GetFixtureB())->GetBody();
       int count = c->GetManifold()->pointCount;
-      for (int i = 0; i < count; ++i) e.points.emplace_back(fromB2(wm.points[i]), n);
+      for (int i = 0; i < count; ++i) eventPoints.emplace_back(fromB2(wm.points[i]), n);
       if (first) {
         b2Vec2 at = count > 0 ? wm.points[0] : 0.5f * (bl->GetWorldCenter() + bh->GetWorldCenter());
         e.relVel = fromB2(bh->GetLinearVelocityFromWorldPoint(at) - bl->GetLinearVelocityFromWorldPoint(at));
         first = false;
       }
     }
+    e.pointCount = uint32_t(eventPoints.size()) - e.firstPoint;
   }
 
   static Vec2 centreVelocity(Collider* c) {
@@ -300,9 +320,9 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   }
 
   void pushEvent(EventKind k, bool trigger, Pair& p, Collider::Impl* lo, const std::vector<b2Contact*>* list) {
-    Event e{k, trigger, p.a, p.b, {}, {}, {}, {}};
-    if (Collider* a = p.a.get()) e.ra.reset(a->attachedRigidbody());
-    if (Collider* b = p.b.get()) e.rb.reset(b->attachedRigidbody());
+    Event e{k, trigger, p.a.getUnchecked(), p.b.getUnchecked(), nullptr, nullptr, 0, 0, {}};
+    if (Collider* a = p.a.get()) e.ra = a->attachedRigidbody();
+    if (Collider* b = p.b.get()) e.rb = b->attachedRigidbody();
     if (list && lo) snapshot(e, *list, lo);
     else e.relVel = centreVelocity(p.b.get()) - centreVelocity(p.a.get());
     events.push_back(std::move(e));
@@ -320,16 +340,16 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     bool trig = c->GetFixtureA()->IsSensor() || c->GetFixtureB()->IsSensor();
     p.contacts.push_back(c);
     if (p.contacts.size() > 1) return;
-    bool heard = listens(lo) || listens(hi);
-    stayHeard = stayHeard || heard;
+    uint32_t heard = hearing(lo) | hearing(hi);
+    stayHeard = stayHeard || (heard & hookFor(EventKind::Stay, trig));
     if (p.pendingEnd) {  // shape rebuilt since the last step: the touch goes on
       p.pendingEnd = false;
       if (trig == p.trigger) return;
-      if (heard) pushEvent(EventKind::Exit, p.trigger, p, nullptr, nullptr);
+      if (heard & hookFor(EventKind::Exit, p.trigger)) pushEvent(EventKind::Exit, p.trigger, p, nullptr, nullptr);
     }
     p.trigger = trig;
     p.beganStep = stepNo;
-    if (heard) pushEvent(EventKind::Enter, trig, p, lo, &p.contacts);
+    if (heard & hookFor(EventKind::Enter, trig)) pushEvent(EventKind::Enter, trig, p, lo, &p.contacts);
   }
 
   void EndContact(b2Contact* c) override {
@@ -345,7 +365,7 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     std::erase(p.contacts, c);
     if (!p.contacts.empty()) return;
     if (inStep) {
-      if (listens(lo) || listens(hi)) pushEvent(EventKind::Exit, p.trigger, p, nullptr, nullptr);
+      if (hears(lo, hi, EventKind::Exit, p.trigger)) pushEvent(EventKind::Exit, p.trigger, p, nullptr, nullptr);
       freePair(key);
     } else if (!p.pendingEnd) {
       // A shape went away between steps (disabled, rebuilt, destroyed): decided after the next step.
@@ -961,21 +981,18 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
       if (!p.pendingEnd || !p.contacts.empty()) continue;
       Collider* a = p.a.get();
       Collider* b = p.b.get();
-      if (a && b && (listens(a->impl()) || listens(b->impl())))
+      if (a && b && hears(a->impl(), b->impl(), EventKind::Exit, p.trigger))
         pushEvent(EventKind::Exit, p.trigger, p, nullptr, nullptr);
       freePair(key);
     }
-    const auto& all = scene.allComponents();
-    const void* back = all.empty() ? nullptr : all.back();
-    if (stayHeard || all.size() != censusSize || back != censusBack) {
-      censusSize = all.size();
-      censusBack = back;
+    if (stayHeard || scene.componentsVersion() != censusVersion) {
+      censusVersion = scene.componentsVersion();
       stayHeard = false;
       for (Pair& p : pairs) {
         if (!p.used || p.contacts.empty()) continue;
         Collider::Impl* lo = p.a.getUnchecked()->impl();
         Collider::Impl* hi = p.b.getUnchecked()->impl();
-        if (!listens(lo) && !listens(hi)) continue;
+        if (!hears(lo, hi, EventKind::Stay, p.trigger)) continue;
         stayHeard = true;
         if (p.beganStep != stepNo) pushEvent(EventKind::Stay, p.trigger, p, lo, &p.contacts);
       }
@@ -993,37 +1010,39 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
     }
   }
 
-  // Components of the collider's object and of its body's object, each once.
-  static void recipients(Collider& c, Rigidbody* rb, std::vector<Ref<Component>>& out) {
-    out.clear();
-    GameObject& own = c.gameObject();
-    for (auto& comp : own.components()) out.emplace_back(comp.get());
-    if (rb && &rb->gameObject() != &own)
-      for (auto& comp : rb->gameObject().components()) out.emplace_back(comp.get());
-  }
-
   // Objects destroyed by an earlier handler stay readable until the frame ends, so the other side
-  // still hears of the event; only recipients that are gone or inactive are skipped.
-  void deliverSide(const Event& e, bool sideA, std::vector<Ref<Component>>& list) {
-    Collider* us = (sideA ? e.a : e.b).getUnchecked();
-    Collider* them = (sideA ? e.b : e.a).getUnchecked();
-    Rigidbody* ourBody = (sideA ? e.ra : e.rb).getUnchecked();
-    Rigidbody* theirBody = (sideA ? e.rb : e.ra).getUnchecked();
+  // still hears of the event; only recipients that are gone or inactive are skipped. The
+  // recipients are the handlers among the components of the collider's object and of its body's
+  // object (copied to `list`: handlers may add components); `col` is reused from event to event.
+  void deliverSide(const Event& e, bool sideA, const std::vector<std::pair<Vec2, Vec2>>& pts,
+                   std::vector<Collider::Impl::Listener>& list, Collision& col) {
+    Collider* us = sideA ? e.a : e.b;
+    Collider* them = sideA ? e.b : e.a;
+    Rigidbody* ourBody = sideA ? e.ra : e.rb;
+    Rigidbody* theirBody = sideA ? e.rb : e.ra;
     if (!us || !them) return;
-    recipients(*us, ourBody, list);
-    Collision col;
+    const uint32_t hook = hookFor(e.kind, e.trigger);
+    const auto& heard = listenersOf(*us->impl(), ourBody ? &ourBody->gameObject() : nullptr);
+    list.clear();
+    for (const auto& l : heard)
+      if (l.hooks & hook) list.push_back(l);
+    if (list.empty()) return;
     if (!e.trigger) {
       col.collider = them;
       col.otherCollider = us;
       col.rigidbody = theirBody;
       col.gameObject = theirBody ? &theirBody->gameObject() : &them->gameObject();
-      for (auto& [pt, n] : e.points) col.contacts.push_back({pt, sideA ? -n : n, us, them});
+      col.contacts.clear();
+      for (uint32_t i = e.firstPoint; i < e.firstPoint + e.pointCount; ++i) {
+        const auto& [pt, n] = pts[i];
+        col.contacts.push_back({pt, sideA ? -n : n, us, them});
+      }
       col.relativeVelocity = sideA ? e.relVel : -e.relVel;
     }
     Collider& other = *them;
-    for (auto& r : list) {
-      Component* c = r.get();
-      if (!c || !c->hasAwoken() || !c->gameObject().activeInHierarchy()) continue;
+    for (const auto& l : list) {
+      Component* c = l.component;
+      if (!c->isAlive() || !c->hasAwoken() || !c->gameObject().activeInHierarchy()) continue;
       switch (e.kind) {
         case EventKind::Enter:
           if (e.trigger) guardedCall(*c, "onTriggerEnter", [&] { c->onTriggerEnter(other); });
@@ -1042,20 +1061,34 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   }
 
   void deliver() {
+    // Handlers may make events of their own (for the next step): deliver from the spare buffers
+    // and hand their capacity back afterwards.
     std::vector<Event> evs;
     evs.swap(events);
+    events.swap(spareEvents);
+    std::vector<std::pair<Vec2, Vec2>> points;
+    points.swap(eventPoints);
+    eventPoints.swap(sparePoints);
     std::vector<Break> brs;
     brs.swap(breaks);
-    std::vector<Ref<Component>> list;
-    for (const Event& e : evs) {
-      deliverSide(e, true, list);
-      deliverSide(e, false, list);
+    if (!evs.empty()) {
+      std::vector<Collider::Impl::Listener> list;
+      Collision col;
+      for (const Event& e : evs) {
+        deliverSide(e, true, points, list, col);
+        deliverSide(e, false, points, list, col);
+      }
     }
+    evs.clear();
+    points.clear();
+    if (spareEvents.capacity() < evs.capacity()) spareEvents.swap(evs);
+    if (sparePoints.capacity() < points.capacity()) sparePoints.swap(points);
     for (const Break& b : brs) {
       Joint* j = b.joint.get();
       if (!j) continue;
-      list.clear();
-      for (auto& comp : j->gameObject().components()) list.emplace_back(comp.get());
+      std::vector<Ref<Component>> list;
+      for (auto& comp : j->gameObject().components())
+        if (comp->hooks() & hooks::JointBreak) list.emplace_back(comp.get());
       for (auto& r : list) {
         Component* c = r.get();
         if (!c || !c->hasAwoken() || !c->gameObject().activeInHierarchy()) continue;

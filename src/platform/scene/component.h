@@ -7,6 +7,8 @@
 // first update(), update() every frame while active and enabled, onDestroy() when it goes.
 #include <cstdint>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/scene/ref.h"
@@ -20,6 +22,32 @@ class Scene;
 struct TypeInfo;
 class Collider;
 struct Collision;
+
+// The optional hooks a component type overrides, learned from its class by FW_COMPONENT: the
+// scene calls start() and update() only where they are defined, and physics events reach only
+// the components that handle them.
+namespace hooks {
+enum : uint32_t {
+  Start = 1u << 0,
+  Update = 1u << 1,
+  CollisionEnter = 1u << 2,
+  CollisionStay = 1u << 3,
+  CollisionExit = 1u << 4,
+  TriggerEnter = 1u << 5,
+  TriggerStay = 1u << 6,
+  TriggerExit = 1u << 7,
+  JointBreak = 1u << 8,
+  All = (1u << 9) - 1,
+  Physics = All & ~(Start | Update),
+};
+}  // namespace hooks
+
+// What FW_COMPONENT reports: the hooks of the class it names. A class that does not name itself
+// through FW_COMPONENT is taken to have every hook.
+struct HookSet {
+  uint32_t mask = hooks::All;
+  const std::type_info* type = nullptr;
+};
 
 class Component : public Tracked {
  public:
@@ -68,6 +96,9 @@ class Component : public Tracked {
   bool hasStarted() const { return started_; }
   // Order of creation within its scene (the order of Scene::allComponents()).
   uint64_t creationIndex() const { return creationIndex_; }
+  // Which optional hooks this component's class overrides (hooks::...).
+  uint32_t hooks() const { return hooks_; }
+  virtual HookSet hookSet() const { return {}; }
 
  protected:
   // Engine facilities that keep their own list of some components (the draw list) follow this:
@@ -81,6 +112,7 @@ class Component : public Tracked {
   void setListed(bool listed) { onListed(listed); }
   GameObject* object_ = nullptr;
   uint64_t creationIndex_ = 0;
+  uint32_t hooks_ = hooks::All;
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -88,12 +120,31 @@ class Component : public Tracked {
   bool destroyNotified_ = false;
 };
 
+// Whether T overrides the hook `fn` of Component (whose type is Sig of Component).
+#define FW_HOOK_BIT(T, fn, bit, Sig) \
+  (std::is_same_v<decltype(&T::fn), Sig ::fw::Component::*> ? 0u : uint32_t(::fw::hooks::bit))
+
 // In the class body of every component type: FW_COMPONENT(MyType)
-#define FW_COMPONENT(T)                                 \
- public:                                                \
-  static const ::fw::TypeInfo& staticType();            \
-  const ::fw::TypeInfo& typeInfo() const override;      \
-                                                        \
+#define FW_COMPONENT(T)                                                                           \
+ public:                                                                                          \
+  static const ::fw::TypeInfo& staticType();                                                      \
+  const ::fw::TypeInfo& typeInfo() const override;                                                \
+  ::fw::HookSet hookSet() const override {                                                        \
+    using Hook = void();                                                                          \
+    using CollisionHook = void(const ::fw::Collision&);                                           \
+    using TriggerHook = void(::fw::Collider&);                                                    \
+    using BreakHook = void(float);                                                                \
+    return {FW_HOOK_BIT(T, start, Start, Hook) | FW_HOOK_BIT(T, update, Update, Hook) |           \
+                FW_HOOK_BIT(T, onCollisionEnter, CollisionEnter, CollisionHook) |                 \
+                FW_HOOK_BIT(T, onCollisionStay, CollisionStay, CollisionHook) |                   \
+                FW_HOOK_BIT(T, onCollisionExit, CollisionExit, CollisionHook) |                   \
+                FW_HOOK_BIT(T, onTriggerEnter, TriggerEnter, TriggerHook) |                       \
+                FW_HOOK_BIT(T, onTriggerStay, TriggerStay, TriggerHook) |                         \
+                FW_HOOK_BIT(T, onTriggerExit, TriggerExit, TriggerHook) |                         \
+                FW_HOOK_BIT(T, onJointBreak, JointBreak, BreakHook),                              \
+            &typeid(T)};                                                                          \
+  }                                                                                               \
+                                                                                                  \
  private:
 
 }  // namespace fw

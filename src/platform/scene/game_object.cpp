@@ -10,10 +10,14 @@ namespace fw {
 
 namespace {
 int gNextId = 1;
-}
+uint64_t gComponentsVersion = 0;
+}  // namespace
 
 GameObject::GameObject(Scene& scene, std::string name)
-    : scene_(&scene), name_(std::move(name)), id_(gNextId++), transform_(*this) {}
+    : scene_(&scene), name_(std::move(name)), id_(gNextId++), transform_(*this),
+      componentsVersion_(++gComponentsVersion) {}
+
+void GameObject::componentsChanged() { componentsVersion_ = ++gComponentsVersion; }
 
 GameObject::~GameObject() = default;
 
@@ -35,6 +39,7 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
+  componentsChanged();
   scene_->registerComponent(raw);
   if (raw->enabled_) raw->setListed(true);
   scene_->tryAwake(*raw);

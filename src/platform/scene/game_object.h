@@ -86,6 +86,9 @@ class GameObject : public Tracked {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // A value no other state of any object's component list has had: it changes when a component
+  // is added here or a destroyed one is freed (facilities cache per-object lists against it).
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   // Calls the operation registered under `name` on every component that has one; answers how
   // many received it.
@@ -98,6 +101,7 @@ class GameObject : public Tracked {
   friend class Scene;
   friend class Transform;
   void attach(std::unique_ptr<Component> c);
+  void componentsChanged();
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -115,6 +119,7 @@ class GameObject : public Tracked {
   bool destroyed_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  uint64_t componentsVersion_;
 };
 
 template <class T> T* Component::getComponent() const { return object_->getComponent<T>(); }

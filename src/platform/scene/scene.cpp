@@ -27,6 +27,7 @@ Scene::~Scene() {
   flushDestroyed();
   objects_.clear();
   components_.clear();
+  ticking_.clear();
   if (gCurrent == this) gCurrent = nullptr;
 }
 
@@ -73,7 +74,11 @@ GameObject* Scene::findByInstanceId(int id) const {
 
 void Scene::registerComponent(Component* c) {
   c->creationIndex_ = nextCreationIndex_++;
+  HookSet h = c->hookSet();
+  c->hooks_ = h.type && *h.type == typeid(*c) ? h.mask : uint32_t(hooks::All);
   components_.push_back(c);
+  if (c->hooks_ & (hooks::Start | hooks::Update)) ticking_.push_back(c);
+  ++componentsVersion_;
 }
 
 void Scene::tryAwake(Component& c) {
@@ -141,17 +146,21 @@ void Scene::onActiveChanged(GameObject& go, bool wasActive) {
 }
 
 void Scene::updateAll() {
-  const size_t n = components_.size();
+  // Only components that define start() or update(), in creation order; those made meanwhile
+  // wait for the next frame.
+  const size_t n = ticking_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = ticking_[i];
     if (!c->isAlive() || !c->enabled_ || !c->awoken_) continue;
     if (!c->gameObject().activeInHierarchy()) continue;
     if (!c->started_) {
       c->started_ = true;
-      guardedCall(*c, "start", [&] { c->start(); });
-      if (!c->isAlive() || !c->enabled_ || !c->gameObject().activeInHierarchy()) continue;
+      if (c->hooks_ & hooks::Start) {
+        guardedCall(*c, "start", [&] { c->start(); });
+        if (!c->isAlive() || !c->enabled_ || !c->gameObject().activeInHierarchy()) continue;
+      }
     }
-    guardedCall(*c, "update", [&] { c->update(); });
+    if (c->hooks_ & hooks::Update) guardedCall(*c, "update", [&] { c->update(); });
   }
 }
 
@@ -229,9 +238,12 @@ void Scene::flushDestroyed() {
   }
   anyDead_ = false;
   std::erase_if(components_, [](Component* c) { return !c->isAlive(); });
+  std::erase_if(ticking_, [](Component* c) { return !c->isAlive(); });
+  ++componentsVersion_;
   for (auto& o : objects_)
-    if (!o->destroyed_)
-      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->isAlive(); });
+    if (!o->destroyed_ &&
+        std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->isAlive(); }))
+      o->componentsChanged();
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
 }
 

@@ -97,6 +97,8 @@ class Scene {
 
   size_t objectCount() const { return objects_.size(); }
   const std::vector<Component*>& allComponents() const { return components_; }
+  // Changes whenever a component is added to the scene or a destroyed one is freed.
+  uint64_t componentsVersion() const { return componentsVersion_; }
 
   // Called by the object model; not for game code.
   void registerComponent(Component* c);
@@ -115,6 +117,8 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Component*> components_;
+  std::vector<Component*> ticking_;  // those with start() or update(), in creation order
+  uint64_t componentsVersion_ = 0;
   std::vector<Component*> dyingComponents_;
   struct Delayed {
     double at;

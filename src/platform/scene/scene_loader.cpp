@@ -1,5 +1,6 @@
 #include "platform/scene/scene_loader.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,6 +76,13 @@ std::string Resources::readText(const std::string& rel) {
 
 void Resources::clearCache() { templateCache().clear(); }
 
+namespace {
+bool gCheckTemplates = false;
+}  // namespace
+
+void Resources::setCheckTemplates(bool on) { gCheckTemplates = on; }
+bool Resources::checksTemplates() { return gCheckTemplates; }
+
 Prefab Resources::loadTemplate(const std::string& name) {
   auto& cache = templateCache();
   if (auto it = cache.find(name); it != cache.end()) return Prefab(it->second);
@@ -88,18 +96,19 @@ Prefab Resources::loadTemplate(const std::string& name) {
   if (!doc.is_object() || !doc.contains("root") || !doc["root"].is_object())
     throw LoadError(data->file + ": expected {\"root\": {object}}");
   data->root = doc["root"];
-  // Check it once by building it where nobody sees it, so a broken template fails the scene
-  // that names it rather than the moment it is first cloned.
-  templatesLoading().insert(name);
-  try {
-    Scene scratch("<check>");
-    scratch.setDeferAwake(true);
-    buildFromDescription(scratch, data->root, data->file, nullptr);
-  } catch (...) {
+  // Checking builds it once where nobody sees it (resources.h).
+  if (gCheckTemplates) {
+    templatesLoading().insert(name);
+    try {
+      Scene scratch("<check>");
+      scratch.setDeferAwake(true);
+      buildFromDescription(scratch, data->root, data->file, nullptr);
+    } catch (...) {
+      templatesLoading().erase(name);
+      throw;
+    }
     templatesLoading().erase(name);
-    throw;
   }
-  templatesLoading().erase(name);
   cache[name] = data;
   return Prefab(data);
 }
@@ -304,7 +313,12 @@ class Builder final : public LoadContext {
     if (!d["template"].is_string()) place(".template", [&] { fail("expected a template path"); });
     std::string name = d["template"].get<std::string>();
     Prefab p;
-    place(".template", [&] { p = loadPrefab(name); });
+    place(".template", [&] {
+      p = loadPrefab(name);
+      // Unchecked templates (resources.h) meet their own loops here instead.
+      if (std::find(instantiating_.begin(), instantiating_.end(), p.data().get()) != instantiating_.end())
+        fail("template contains itself");
+    });
     GameObject* root = instantiateData(*p.data(), parent);
     applyObjectKeys(*root, d);
     if (d.contains("overrides")) {
@@ -353,6 +367,7 @@ class Builder final : public LoadContext {
     scope_ = nullptr;
     // The root of the instance is the scope of the template's own references.
     GameObject* root = nullptr;
+    instantiating_.push_back(&data);
     {
       std::vector<PendingRef> outer;
       outer.swap(refs_);
@@ -362,6 +377,7 @@ class Builder final : public LoadContext {
       outer.insert(outer.end(), refs_.begin(), refs_.end());
       refs_.swap(outer);
     }
+    instantiating_.pop_back();
     file_ = savedFile;
     places_ = savedPlaces;
     scope_ = savedScope;
@@ -370,6 +386,7 @@ class Builder final : public LoadContext {
 
  private:
   Scene& scene_;
+  std::vector<const TemplateData*> instantiating_;  // templates being built, outermost first
   std::string file_;
   std::vector<std::string> places_;
   std::vector<PendingRef> refs_;

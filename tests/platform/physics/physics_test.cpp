@@ -66,10 +66,26 @@ class Pusher : public Component {
   }
 };
 
+// Handlers of one event each.
+class StayCounter : public Component {
+  FW_COMPONENT(StayCounter)
+ public:
+  int stays = 0;
+  void onCollisionStay(const Collision&) override { ++stays; }
+};
+class EnterCounter : public Component {
+  FW_COMPONENT(EnterCounter)
+ public:
+  int enters = 0;
+  void onCollisionEnter(const Collision&) override { ++enters; }
+};
+
 }  // namespace
 
 FW_REGISTER(PhysProbe, fw::Component) {}
 FW_REGISTER(Pusher, fw::Component) { t.field("force", &Pusher::force); }
+FW_REGISTER(StayCounter, fw::Component) {}
+FW_REGISTER(EnterCounter, fw::Component) {}
 
 namespace {
 
@@ -233,6 +249,72 @@ TEST_F(Physics, EventsReachColliderAndBodyObjectsOnceEach) {
   EXPECT_EQ(onBody->seen.size(), onPart->seen.size());
   // The child collider rides on the parent's body.
   EXPECT_NEAR(part->transform().position().y, 0.35f, 0.03f);
+}
+
+TEST_F(Physics, HandlersAddedOrDestroyedDuringATouchHearItFromTheNextStep) {
+  GameObject* ball = ballOnFloor();
+  auto* enters = ball->addComponent<EnterCounter>();
+  frames(60);
+  ASSERT_EQ(enters->enters, 1);
+  // Nothing on either side handles stays: the ball rests quietly; a stay handler added now
+  // hears every following step, on the collider's object and on the body's object alike.
+  auto* stays = ball->addComponent<StayCounter>();
+  frames(5);
+  EXPECT_EQ(stays->stays, 5);
+  GameObject* kid = object("Kid", ball->transform().position().xy(), Kind::None, &ball->transform());
+  circle(kid, 0.25f);
+  ball->getComponent<Rigidbody>()->wakeUp();  // a resting body makes no new contacts
+  auto* kidStays = kid->addComponent<StayCounter>();
+  frames(6);
+  EXPECT_EQ(kidStays->stays, 5) << "from the step after the touch began";
+  EXPECT_EQ(stays->stays, 16) << "the body's object hears the stays of both its colliders";
+  // A destroyed (and then freed) handler hears nothing more; the others go on.
+  scene->destroy(stays);
+  frames(3);
+  EXPECT_EQ(kidStays->stays, 8);
+  EXPECT_EQ(enters->enters, 2) << "the ball's own touch and the kid's";
+}
+
+TEST(ComponentHooks, EachTypeKnowsTheHooksItDefines) {
+  struct Case {
+    const char* what;
+    uint32_t got, want;
+  };
+  Rigidbody rb;
+  BoxCollider bc;
+  HingeJoint hj;
+  StayCounter sc;
+  EnterCounter ec;
+  PhysProbe pp;
+  Pusher pu;
+  const uint32_t events = hooks::Physics;
+  // hooks() is filled in when a component joins a scene; hookSet() is what it learns from.
+  const Case cases[] = {
+      {"Rigidbody", rb.hookSet().mask, 0},
+      {"BoxCollider", bc.hookSet().mask, 0},
+      {"HingeJoint", hj.hookSet().mask, 0},
+      {"StayCounter", sc.hookSet().mask, hooks::CollisionStay},
+      {"EnterCounter", ec.hookSet().mask, hooks::CollisionEnter},
+      {"PhysProbe", pp.hookSet().mask, events},
+      {"Pusher", pu.hookSet().mask, hooks::Update},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST_F(Physics, AClassWithoutItsOwnTypeNameHearsEverything) {
+  // Derived from a handler type without FW_COMPONENT: its hooks cannot be known, so it gets all.
+  struct Unnamed : EnterCounter {
+    int exits = 0;
+    void onCollisionExit(const Collision&) override { ++exits; }
+  };
+  GameObject* ball = ballOnFloor();
+  auto* u = ball->addComponent<Unnamed>();
+  EXPECT_EQ(u->hooks(), uint32_t(hooks::All));
+  frames(60);
+  EXPECT_EQ(u->enters, 1);
+  ball->transform().setPosition(Vec2{0, 5});
+  frames(2);
+  EXPECT_EQ(u->exits, 1);
 }
 
 TEST_F(Physics, HandlersMayDestroyAddJointMoveAndChangeGravityWhileEventsAreDelivered) {

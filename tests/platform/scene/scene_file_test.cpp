@@ -97,19 +97,27 @@ TEST_F(SceneFiles, BrokenFilesGiveOneLineNamingFileAndPlace) {
        "overrides[0]: no object \"Nope\""},
       {"{\"objects\": [{\"components\": [{\"type\": \"Settings\", \"text\": \"data/none.txt\"}]}]}", "none.txt: cannot read file"},
   };
-  for (const Case& c : cases) {
-    fwtest::trace().clear();
-    try {
-      SceneLoader::loadText(c.text, "broken.json", "Broken");
-      ADD_FAILURE() << "no error for " << c.text;
-    } catch (const LoadError& e) {
-      std::string msg = e.what();
-      EXPECT_NE(msg.find(c.expected), std::string::npos) << "got: " << msg << "\nfor: " << c.text;
-      EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+  // The same whether templates are checked when first read (tests) or only when built (the game).
+  const bool checking = Resources::checksTemplates();
+  for (bool check : {true, false}) {
+    Resources::setCheckTemplates(check);
+    Resources::clearCache();
+    for (const Case& c : cases) {
+      fwtest::trace().clear();
+      try {
+        SceneLoader::loadText(c.text, "broken.json", "Broken");
+        ADD_FAILURE() << "no error for " << c.text;
+      } catch (const LoadError& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find(c.expected), std::string::npos) << "got: " << msg << "\nfor: " << c.text << " check " << check;
+        EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+      }
+      // Nothing of a broken scene woke up.
+      EXPECT_TRUE(fwtest::trace().empty()) << c.text;
     }
-    // Nothing of a broken scene woke up.
-    EXPECT_TRUE(fwtest::trace().empty()) << c.text;
   }
+  Resources::setCheckTemplates(checking);
+  Resources::clearCache();
 }
 
 TEST_F(SceneFiles, NamesResolveByFullOrLastPartAndDumpShowsFields) {
