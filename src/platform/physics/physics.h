@@ -27,6 +27,7 @@ namespace fw {
 class Rigidbody;
 class Collider;
 class PhysicsWorld;
+struct JointBuild;  // engine side (physics_internal.h)
 
 enum class ForceMode { Force, Impulse };
 
@@ -185,10 +186,12 @@ struct JointMotor {
 // from the current poses when the joint is made (unless autoConfigureConnectedAnchor is false).
 //
 // A joint needs a rigid body on its own object (one is added when missing). The Box2D joint is
-// made before the next step (or at the first query), so settings set right after adding the
 // component are used. When the joint breaks it reports onJointBreak(breakForce) to the
 // components of its object and is then destroyed. A connected body that was set and has since
 // been destroyed leaves the joint without effect (it does not fall back to the world).
+//
+// A joint kind is a class of its own (one file each in platform/physics) that makes and drives
+// its Box2D joint through the hooks below; the world never needs to know the kinds.
 class Joint : public Component {
   FW_COMPONENT(Joint)
  public:
@@ -219,6 +222,15 @@ class Joint : public Component {
   struct Impl;
   Impl* impl() const { return impl_.get(); }
 
+  // Engine hooks of the kinds. Settings of the kind whose change makes the joint again:
+  virtual void addSignature(std::vector<float>& /*settings*/) const {}
+  // Whether an automatic connected anchor is the connected body's origin (else the own anchor).
+  virtual bool connectsAtBodyOrigin() const { return false; }
+  // Makes the Box2D joint from the bodies and anchors in `b`.
+  virtual void makeJoint(JointBuild& b) = 0;
+  // Pushes motor and limit settings to the made joint (b.joint), before each step.
+  virtual void driveJoint(JointBuild& /*b*/) {}
+
  protected:
   std::unique_ptr<Impl> impl_;
 };
@@ -239,6 +251,9 @@ class HingeJoint : public Joint {
   void setUseMotor(bool u);
   void setLimits(const JointLimits& l);
   void setUseLimits(bool u);
+
+  void makeJoint(JointBuild& b) override;
+  void driveJoint(JointBuild& b) override;
 };
 
 // Prismatic joint along `angle` (degrees, in the own body's space). The translation is the own
@@ -258,6 +273,10 @@ class SliderJoint : public Joint {
   void setUseLimits(bool u);
   void setMotor(const JointMotor& m);
   void setUseMotor(bool u);
+
+  void addSignature(std::vector<float>& settings) const override;
+  void makeJoint(JointBuild& b) override;
+  void driveJoint(JointBuild& b) override;
 };
 
 // Welds the two bodies in their current relative pose.
@@ -266,6 +285,9 @@ class FixedJoint : public Joint {
  public:
   float frequency = 0;  // 0: rigid
   float dampingRatio = 0;
+
+  void addSignature(std::vector<float>& settings) const override;
+  void makeJoint(JointBuild& b) override;
 };
 
 // Keeps the anchors at `distance` (rope when maxDistanceOnly).
@@ -275,6 +297,10 @@ class DistanceJoint : public Joint {
   float distance = 1;
   bool autoConfigureDistance = true;
   bool maxDistanceOnly = false;
+
+  void addSignature(std::vector<float>& settings) const override;
+  bool connectsAtBodyOrigin() const override { return true; }
+  void makeJoint(JointBuild& b) override;
 };
 
 struct RaycastHit {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_internal.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/scene/type_info.h"
 #include "test_support.h"
@@ -80,11 +81,37 @@ class EnterCounter : public Component {
   void onCollisionEnter(const Collision&) override { ++enters; }
 };
 
+// A joint kind the engine does not know: a rope of `length` from the own anchor to the connected
+// body's origin (or the world point), made and driven through the joint hooks alone.
+class Tether : public Joint {
+  FW_COMPONENT(Tether)
+ public:
+  float length = 1;
+  int drives = 0;
+  void addSignature(std::vector<float>& s) const override { s.push_back(length); }
+  bool connectsAtBodyOrigin() const override { return true; }
+  void makeJoint(JointBuild& b) override {
+    b2DistanceJointDef d;
+    d.bodyA = b.own;
+    d.bodyB = b.conn;
+    d.localAnchorA = physics_detail::toB2(b.localOwn);
+    d.localAnchorB = physics_detail::toB2(b.localConn);
+    d.length = d.maxLength = length;
+    d.minLength = 0;
+    b.make(d, enableCollision);
+  }
+  void driveJoint(JointBuild& b) override {
+    ++drives;
+    static_cast<b2DistanceJoint*>(b.joint)->SetMaxLength(length);
+  }
+};
+
 }  // namespace
 
 FW_REGISTER(PhysProbe, fw::Component) {}
 FW_REGISTER(Pusher, fw::Component) { t.field("force", &Pusher::force); }
 FW_REGISTER(StayCounter, fw::Component) {}
+FW_REGISTER(Tether, fw::Joint) { t.field("length", &Tether::length); }
 FW_REGISTER(EnterCounter, fw::Component) {}
 
 namespace {
@@ -532,6 +559,23 @@ INSTANTIATE_TEST_SUITE_P(Table, HingeConvention,
                                            HingeCase{"LimitedForward", false, 90, true, 30},
                                            HingeCase{"LimitedBackward", true, -90, true, -30}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Physics, AJointKindOfItsOwnIsMadeAndDrivenThroughTheHooks) {
+  GameObject* post = object("Post", {0, 0}, Kind::Kinematic);
+  box(post, {0.2f, 0.2f});
+  GameObject* weight = object("Weight", {2, 0}, Kind::Dynamic);
+  circle(weight, 0.1f);
+  auto* t = weight->addComponent<Tether>();
+  t->connectedBody = post->getComponent<Rigidbody>();
+  t->length = 1.5f;
+  frames(120);
+  EXPECT_GT(t->drives, 100);
+  EXPECT_NEAR(t->connectedAnchor.x, 0, 1e-4) << "the post's origin";
+  EXPECT_NEAR(Vec2::distance(weight->transform().position().xy(), {0, 0}), 1.5f, 0.03f);
+  t->length = 0.5f;  // its own setting remakes it
+  frames(120);
+  EXPECT_NEAR(Vec2::distance(weight->transform().position().xy(), {0, 0}), 0.5f, 0.03f);
+}
 
 TEST_F(Physics, HingeKeepsBodiesTogetherAtTheAnchor) {
   GameObject* upper = object("Upper", {0, 0}, Kind::Kinematic);
