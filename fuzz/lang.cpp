@@ -8,14 +8,18 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using fallwise::Translator;
   std::string text(fuzz::text(data, size));
-  Translator::resetForTests();
-  Translator::init(text);
-  (void)Translator::getKey("play");
-  (void)Translator::getKey("");
-  Translator::resetForTests();
-  Translator::init(R"({"play": "Play"})");
-  Translator::merge(text);
-  (void)Translator::getKey("play");
+  {
+    Translator table;
+    table.init(text);
+    (void)table.getKey("play");
+    (void)table.getKey("");
+  }
+  {
+    Translator table;
+    table.init(R"({"play": "Play"})");
+    table.merge(text);
+    (void)table.getKey("play");
+  }
   fw::Log::clearRecent();
   return 0;
 }
