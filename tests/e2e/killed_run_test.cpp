@@ -165,7 +165,10 @@ TEST_F(KilledRunTest, AThousandKillsAtRandomMomentsNeverLoseOrBreakTheStore) {
   std::vector<std::string> faults;
   auto worker = [&](int w) {
     std::mt19937 rng(20240 + w);
-    std::uniform_real_distribution<double> when(0, runMs * 1.1);
+    // The load of a shared machine changes while the test runs, and runs with it: a kill that
+    // comes after the run ended narrows this worker's window, one that lands widens it a little.
+    // It settles where about one kill in six comes after the end, so the end is covered too.
+    double window = runMs * 1.1;
     const std::string data = tmp_.file("data" + std::to_string(w));
     size_t reached = 0;
     for (int k; (k = next++) < kKills;) {
@@ -175,11 +178,17 @@ TEST_F(KilledRunTest, AThousandKillsAtRandomMomentsNeverLoseOrBreakTheStore) {
         faults.push_back("kill " + std::to_string(k) + ": cannot start the game");
         return;
       }
-      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(when(rng)));
+      std::this_thread::sleep_for(
+          std::chrono::duration<double, std::milli>(std::uniform_real_distribution<double>(0, window)(rng)));
       ::kill(pid, SIGKILL);
       int status = 0;
       ::waitpid(pid, &status, 0);
-      if (WIFSIGNALED(status)) ++killedInRun;
+      if (WIFSIGNALED(status)) {
+        ++killedInRun;
+        window = std::min(window * 1.02, runMs * 3);
+      } else {
+        window = std::max(window * 0.9, 20.0);
+      }
       std::string fault;
       fw::KeyValueStore store;
       if (!store.open(data)) fault = "the store does not open";
@@ -209,8 +218,7 @@ TEST_F(KilledRunTest, AThousandKillsAtRandomMomentsNeverLoseOrBreakTheStore) {
   for (int w = 0; w < kWorkers; ++w) threads.emplace_back(worker, w);
   for (auto& t : threads) t.join();
   EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
-  // Kills must land inside runs, or the test proves little; a machine whose load changes while
-  // the test runs makes runs shorter than the one measured, so not every kill does.
+  // Kills must land inside runs, or the test proves little.
   EXPECT_GT(killedInRun.load(), kKills / 3);
   std::printf("[ measured ] %d kills, %d inside a run (a whole run takes %.0f ms)\n", kKills, killedInRun.load(), runMs);
 }
