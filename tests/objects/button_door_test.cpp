@@ -188,6 +188,19 @@ TEST_F(ButtonInRoomTest, TheHeroLyingOnTheButtonPressesItToo) {
   EXPECT_NE(door->state, State::Closed);
 }
 
+TEST_F(ButtonInRoomTest, TheHeadComesBackUpWhenTheHeroIsThrownOffIt) {
+  // The hero lands hard and off centre; the head must not wedge between the housing's rims.
+  fw::Scene& s = level({-3, -1});
+  s.find("Box")->getComponent<fw::Rigidbody>()->moveTo({-5, 0}, 0);
+  seconds(2);
+  ASSERT_TRUE(button->realState);
+  lm()->phys->changeGravity(0, -1);  // up: the dummy falls to the ceiling
+  seconds(2);
+  EXPECT_GT(s.find("Button/Head")->transform().localPosition().y, ButtonObject::bottomY);
+  EXPECT_FALSE(button->realState);
+  EXPECT_NE(door->state, State::Opened);
+}
+
 TEST_F(ButtonDoorTest, TheBlinkerLightsOnItsOnEventAndGoesDarkOnAnyOther) {
   fw::GameObject* b = fw::Engine::instance().scene()->instantiate(
       fw::Resources::loadTemplate("objects/Blinker"), {0, 0, 0}, 0);
