@@ -11,6 +11,7 @@
 #include "platform/social/social_sdk.h"
 #include "platform/time/time.h"
 #include "platform/util/text_format.h"
+#include "core/game_state.h"
 #include "progress/local_settings.h"
 #include "ui/game_settings.h"
 
@@ -60,6 +61,15 @@ std::string Stat::baseURL() {
   return fw::Time::isDevelopmentBuild() ? debugURL() : releaseURL();
 }
 
+bool Stat::allowed() { return !gameState().noStats && userSettings().sendStats; }
+
+bool Stat::sdkReady() { return allowed() && fw::SocialSdk::isInitialized(); }
+
+void Stat::startSdk() {
+  if (!allowed() || fw::SocialSdk::isInitialized()) return;
+  fw::SocialSdk::init(gameSettings().socialAppId, "en_US", [] { fw::SocialSdk::activateApp(); });
+}
+
 int Stat::currentTime() { return int(fw::Time::utcNowSeconds()); }
 
 std::string Stat::stageName(Stage stg, int param) {
@@ -76,7 +86,7 @@ std::string Stat::stageName(Stage stg, int param) {
 }
 
 void Stat::visit() {
-  if (silent) return;
+  if (silent || !sending()) return;
   auto url = fw::format("{0}visit?n={1}&u={2}&l={3}&t={4}&v={5}&new={6}", baseURL(), network,
                         fw::Device::deviceUniqueIdentifier(), localSettings().allowLevelCount(), currentTime(),
                         version, localSettings().getNewUser() ? "True" : "False");
@@ -85,7 +95,7 @@ void Stat::visit() {
 
 void Stat::finish(int level) {
   if (silent) return;
-  if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent(fw::format("Level_Win_{0}", level + 1));
+  if (sdkReady()) fw::SocialSdk::logAppEvent(fw::format("Level_Win_{0}", level + 1));
   fw::Log::format("STAT FINISH {0}", level);
   send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=finish%7C%7Ccnt%3B%3B1%7C1_0", baseURL(), network,
                   fw::Device::deviceUniqueIdentifier(), level + 1, currentTime()),
@@ -94,7 +104,7 @@ void Stat::finish(int level) {
 
 void Stat::fail(int level) {
   if (silent) return;
-  if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent(fw::format("Level_Lose_{0}", level + 1));
+  if (sdkReady()) fw::SocialSdk::logAppEvent(fw::format("Level_Lose_{0}", level + 1));
   fw::Log::format("STAT FAIL {0}", level);
   send(fw::format("{0}action?n={1}&u={2}&l={3}&t={4}&op=fail_level%7C%7Ccnt%3B%3B1%7C{3}_0", baseURL(), network,
                   fw::Device::deviceUniqueIdentifier(), level + 1, currentTime()),
@@ -103,11 +113,17 @@ void Stat::fail(int level) {
 
 void Stat::achieved(int level) {
   if (silent) return;
-  if (fw::SocialSdk::isInitialized()) fw::SocialSdk::logAppEvent("AchievedLevel", {{"fb_level", std::to_string(level + 1)}});
+  if (sdkReady()) fw::SocialSdk::logAppEvent("AchievedLevel", {{"fb_level", std::to_string(level + 1)}});
 }
 
 void Stat::stage(Stage stg, int param, Callback callback) {
   if (silent) {
+    if (callback) startTask(callNextFrame(std::move(callback)));
+    return;
+  }
+  if (!sending()) {
+    // The funnel goes on in the game; only the report stays home.
+    localSettings().lastStage = int(stg);
     if (callback) startTask(callNextFrame(std::move(callback)));
     return;
   }
@@ -120,6 +136,10 @@ void Stat::stage(Stage stg, int param, Callback callback) {
 }
 
 void Stat::send(const std::string& url, const std::string& label, Callback callback) {
+  if (!sending()) {
+    if (callback) startTask(callNextFrame(std::move(callback)));
+    return;
+  }
   startTask(waitForRequest(client().get(url), label, std::move(callback)));
 }
 

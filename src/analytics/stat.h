@@ -47,6 +47,15 @@ class Stat : public fw::Component {
   // "game_start" ... "level_{param+1}_complete"; empty for any other value.
   static std::string stageName(Stage stg, int param = 0);
 
+  // Whether anything may leave the game: the player's "send anonymous statistics" setting is on
+  // and --no-stats was not given. Off, no request is made and no SDK event is logged.
+  static bool allowed();
+  // Requests also need an address; with none configured nothing is sent.
+  static bool sending() { return allowed() && !baseURL().empty(); }
+  // Starts the social SDK once statistics are allowed (at start-up, or when the player turns
+  // the setting on).
+  static void startSdk();
+
   // A silent reporter (a demonstration's) sends, logs and records nothing; callbacks still run.
   bool silent = false;
 
@@ -73,6 +82,7 @@ class Stat : public fw::Component {
 
  private:
   static inline fw::HttpClient* client_ = nullptr;
+  static bool sdkReady();
   void send(const std::string& url, const std::string& label, Callback callback = {});
 };
 

@@ -7,7 +7,7 @@ namespace fw {
 const char* CommandLine::usage() {
   return "usage: fallwise [--scene NAME] [--headless] [--frames N] [--input FILE] [--record FILE]\n"
          "                [--log FILE] [--dump FILE] [--data-dir DIR] [--assets DIR] [--dev] [--lang en|ru]\n"
-         "                [--seed N] [--size WxH] [--stats-url URL] [--screenshot FILE --at FRAME]\n"
+         "                [--seed N] [--size WxH] [--stats-url URL] [--no-stats] [--screenshot FILE --at FRAME]\n"
          "       fallwise verify [ENTRY...] [--variants N] [--seed N] [--json FILE] [--assets DIR] [--jobs N]\n";
 }
 
@@ -29,7 +29,8 @@ const char* CommandLine::helpText() {
          "  --lang en|ru          language of the texts (default: the system's)\n"
          "  --seed N              random seed (runs with the same seed and input are identical)\n"
          "  --size WxH            window size in pixels (320x240 to 8192x8192)\n"
-         "  --stats-url URL       statistics address\n"
+         "  --stats-url URL       statistics address (none is configured: nothing is sent without one)\n"
+         "  --no-stats            send no statistics in this run, whatever the settings say\n"
          "  --screenshot FILE     save frame --at FRAME as PNG (also headless)\n"
          "  --at FRAME            the frame for --screenshot\n"
          "  --help, -h            show this help and exit\n"
@@ -120,6 +121,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
       c.width = int(w);
       c.height = int(h);
     } else if (a == "--stats-url") c.statsUrl = value();
+    else if (a == "--no-stats") c.noStats = true;
     else if (a == "--screenshot") c.screenshot = value();
     else if (a == "--at") c.at = parseCount(a, value());
     else if (a == "--help" || a == "-h") c.help = true;

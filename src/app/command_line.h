@@ -11,6 +11,7 @@ struct CommandLine {
   long long frames = -1;
   std::string input, record, log, dump, dataDir, assets, lang, statsUrl, screenshot;
   bool dev = false;
+  bool noStats = false;
   unsigned long long seed = 1;
   int width = 1280, height = 720;
   long long at = -1;

@@ -34,6 +34,8 @@ bool startServices(const CommandLine& cl, std::string& error) {
   // The store says in one line what is wrong with the directory or the file (moved aside,
   // read-only, held by another running copy); the game goes on either way.
   Prefs::open(dir);
+  runState->game.options.load();
+  runState->game.noStats = cl.noStats;
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "comics/comics_scheduler.h"
 #include "progress/local_settings.h"
+#include "progress/user_settings.h"
 #include "ui/translator.h"
 
 namespace fallwise {
@@ -33,6 +34,8 @@ struct DemoRequest {
 
 struct GameState {
   LocalSettings settings;  // progress, run flags and the checkpoint (settings.levelSave)
+  UserSettings options;    // the player's settings (sound, screen, language, statistics, keys)
+  bool noStats = false;    // --no-stats: nothing is sent in this run, whatever options say
   Translator translator;
   ComicsScheduler comics;
   SceneTransition loading;

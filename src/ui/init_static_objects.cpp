@@ -42,7 +42,7 @@ void InitStaticObjects::startUp() {
 
   comicsScheduler().init(ComicsMap.text);
 
-  fw::SocialSdk::init(gameSettings().socialAppId, "en_US", [] { fw::SocialSdk::activateApp(); });
+  Stat::startSdk();
 
   ui::setText(PlayBtnText.get(), translator().getKey("play"));
 

@@ -6,6 +6,7 @@
 #include <regex>
 #include <thread>
 
+#include "core/game_state.h"
 #include "platform/http/local_http_server.h"
 #include "platform/device/device.h"
 #include "platform/engine/app_config.h"
@@ -284,7 +285,7 @@ TEST_F(StatTest, ADevelopmentBuildSendsToTheTestAddress) {
   EXPECT_EQ(server.requestLines().size(), 2u);
 }
 
-TEST_F(StatTest, MissingSettingsSendNowhereButStillEnd) {
+TEST_F(StatTest, WithNoAddressNothingIsSentAndCallbacksStillRun) {
   fwtest::TempDir assets;
   fw::Resources::setRoot(assets.path());
   Stat::resetForTests();
@@ -292,8 +293,45 @@ TEST_F(StatTest, MissingSettingsSendNowhereButStillEnd) {
   EXPECT_EQ(Stat::baseURL(), "");
   bool ran = false;
   stat->stage(Stat::Stage::game_start, 0, [&] { ran = true; });
-  ASSERT_TRUE(frameUntil("WWW Error: stage game_start"));
+  stat->visit();
+  frames(3);
   EXPECT_TRUE(ran);
+  for (const std::string& line : fw::Log::recent()) EXPECT_EQ(line.rfind("WWW", 0), std::string::npos) << line;
+}
+
+}  // namespace
+
+namespace {
+
+// Statistics off, by the player's setting or by --no-stats: every report stays home, the SDK
+// hears nothing, and a report's callback still runs so play goes on.
+TEST_F(StatTest, OffMeansNoRequestAndNoSdkEvent) {
+  for (bool byCommandLine : {false, true}) {
+    SCOPED_TRACE(byCommandLine ? "--no-stats" : "setting off");
+    fallwise::gameState().noStats = byCommandLine;
+    fallwise::userSettings().sendStats = byCommandLine;  // either one alone is enough
+    EXPECT_FALSE(Stat::allowed());
+    bool ran = false;
+    stat->visit();
+    stat->finish(0);
+    stat->fail(1);
+    stat->achieved(0);
+    stat->stage(Stat::Stage::play_pressed, 0, [&] { ran = true; });
+    frames(3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    frames(2);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(server.requestLines(), std::vector<std::string>{});
+    EXPECT_EQ(events(), std::vector<std::string>{});
+    EXPECT_EQ(fallwise::localSettings().lastStage, 1);  // the funnel goes on in the game
+  }
+  // Back on: the same reports go out.
+  fallwise::gameState().noStats = false;
+  fallwise::userSettings().sendStats = true;
+  stat->finish(0);
+  ASSERT_TRUE(frameUntil("WWW Ok!: finish"));
+  EXPECT_EQ(server.requestLines().size(), 1u);
+  EXPECT_EQ(events(), std::vector<std::string>{"Level_Win_1"});
 }
 
 }  // namespace

@@ -115,12 +115,14 @@ TEST_F(ContentAssetsTest, ShippedUnlockMap) {
   EXPECT_EQ(map->captain, 11);
 }
 
-TEST_F(ContentAssetsTest, ShippedSettingsNameEveryAddressAndTheStores) {
+// The game ships with no statistics address (nothing is sent until one is configured), and says
+// so with empty texts rather than placeholders that fail on every start.
+TEST_F(ContentAssetsTest, ShippedSettingsHaveNoStatisticsAddressAndNameTheStores) {
   fw::Log::clearRecent();
   auto settings = readGameSettings(asset("settings.json"));
   ASSERT_TRUE(settings);
-  EXPECT_FALSE(settings->statsUrl.empty());
-  EXPECT_FALSE(settings->statsTestUrl.empty());
+  EXPECT_EQ(settings->statsUrl, "");
+  EXPECT_EQ(settings->statsTestUrl, "");
   EXPECT_FALSE(settings->socialAppId.empty());
   for (const char* family : {"Linux", "Windows", "OSX", "Android", "IPhonePlayer"})
     EXPECT_TRUE(settings->storeLinks.count(family)) << family;

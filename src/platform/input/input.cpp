@@ -1,5 +1,8 @@
 #include "platform/input/input.h"
 
+#include <SDL_keyboard.h>
+#include <SDL_scancode.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -29,6 +32,19 @@ Key keyFromName(std::string_view name) {
   return Key::None;
 }
 
+int scancodeOf(Key k) {
+  if (k == Key::None) return 0;
+  // Some keys share a Key (Return and keypad Enter, Escape and Back): the first is the one.
+  for (int sc = 1; sc < scancode::Count; ++sc)
+    if (keyFromScancode(sc) == k) return sc;
+  return 0;
+}
+
+std::string scancodeName(int sc) {
+  if (sc <= 0 || sc >= scancode::Count) return "";
+  return SDL_GetScancodeName(SDL_Scancode(sc));
+}
+
 const char* keyName(Key k) { return size_t(k) < size_t(Key::Count) ? kNames[size_t(k)] : "None"; }
 
 float Input::horizontalAxis() {
@@ -40,6 +56,8 @@ float Input::horizontalAxis() {
 
 void Input::beginFrame() {
   std::memset(down_, 0, sizeof down_);
+  std::memset(scDown_, 0, sizeof scDown_);
+  firstSc_ = 0;
   anyDown_ = false;
   touchBegan_ = false;
   touchEnded_ = false;
@@ -48,15 +66,42 @@ void Input::beginFrame() {
   wheel_ = 0;
 }
 
+void Input::markScancode(int sc) {
+  if (sc <= 0 || sc >= scancode::Count) return;
+  if (!scHeld_[sc]) {
+    scDown_[sc] = true;
+    if (!firstSc_) firstSc_ = sc;
+  }
+  scHeld_[sc] = true;
+  anyDown_ = true;
+}
+
+void Input::pressScancode(int sc) {
+  markScancode(sc);
+  Key k = keyFromScancode(sc);
+  if (k == Key::None) return;
+  if (!held_[size_t(k)]) down_[size_t(k)] = true;
+  held_[size_t(k)] = true;
+}
+
+void Input::releaseScancode(int sc) {
+  if (sc > 0 && sc < scancode::Count) scHeld_[sc] = false;
+  releaseKey(keyFromScancode(sc));
+}
+
 void Input::pressKey(Key k) {
   if (k == Key::None) return;
+  markScancode(scancodeOf(k));
   if (!held_[size_t(k)]) down_[size_t(k)] = true;
   held_[size_t(k)] = true;
   anyDown_ = true;
 }
 
 void Input::releaseKey(Key k) {
-  if (k != Key::None) held_[size_t(k)] = false;
+  if (k == Key::None) return;
+  held_[size_t(k)] = false;
+  int sc = scancodeOf(k);
+  if (sc > 0) scHeld_[sc] = false;
 }
 
 void Input::touchAt(Vec2 pos) {
@@ -78,6 +123,9 @@ void Input::releaseTouch() {
 void Input::reset() {
   std::memset(down_, 0, sizeof down_);
   std::memset(held_, 0, sizeof held_);
+  std::memset(scDown_, 0, sizeof scDown_);
+  std::memset(scHeld_, 0, sizeof scHeld_);
+  firstSc_ = 0;
   touchDown_ = touchBegan_ = touchEnded_ = anyDown_ = false;
   touchPos_ = touchDelta_ = lastPos_ = {};
   wheel_ = 0;

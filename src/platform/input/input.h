@@ -21,6 +21,16 @@ enum class Key : uint8_t {
 Key keyFromName(std::string_view name);  // case ignored; Key::None when unknown
 const char* keyName(Key k);
 
+// Physical key positions: USB HID usage ids, the numbers SDL gives its scancodes. A key's
+// scancode names where it sits, not what the layout prints on it.
+namespace scancode {
+constexpr int A = 4, D = 7, P = 19, S = 22, W = 26, Escape = 41, Count = 512;
+}
+int scancodeOf(Key k);  // the key's position on a US board; 0 for Key::None
+Key keyFromScancode(int scancode);  // Key::None for keys the game has no name for
+// What the settings screen shows for a key ("W", "Left Shift", "Keypad 4"); "" for none.
+std::string scancodeName(int scancode);
+
 class Input {
  public:
   static int touchCount() { return touchDown_ ? 1 : 0; }
@@ -32,6 +42,10 @@ class Input {
   static bool getKeyDown(Key k) { return k != Key::None && down_[size_t(k)]; }
   static bool getKey(Key k) { return k != Key::None && held_[size_t(k)]; }
   static bool anyKeyDown() { return anyDown_; }
+  // Keys by physical position (scancode). firstScancodeDown: the first one that went down this
+  // frame, 0 for none.
+  static bool getScancodeDown(int sc) { return sc > 0 && sc < scancode::Count && scDown_[sc]; }
+  static int firstScancodeDown() { return firstSc_; }
   // -1 .. 1 from A/D and the arrow keys.
   static float horizontalAxis();
   static float wheel() { return wheel_; }
@@ -40,6 +54,9 @@ class Input {
   static void beginFrame();
   static void pressKey(Key k);
   static void releaseKey(Key k);
+  // A real keyboard's key: its position and the Key it reads as.
+  static void pressScancode(int sc);
+  static void releaseScancode(int sc);
   static void touchAt(Vec2 pos);  // down (first frame) or move
   static void releaseTouch();
   static void addWheel(float w) { wheel_ += w; }
@@ -54,6 +71,10 @@ class Input {
   static inline bool down_[size_t(Key::Count)] = {};
   static inline bool held_[size_t(Key::Count)] = {};
   static inline bool anyDown_ = false;
+  static inline bool scDown_[scancode::Count] = {};
+  static inline bool scHeld_[scancode::Count] = {};
+  static inline int firstSc_ = 0;
+  static void markScancode(int sc);
   static inline float wheel_ = 0;
   static inline bool scripted_ = false;
 };

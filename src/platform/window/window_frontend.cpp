@@ -190,10 +190,10 @@ class WindowFrontend : public Frontend {
             toggleFullscreen();
             break;
           }
-          Input::pressKey(keyFromScancode(e.key.keysym.scancode));
+          Input::pressScancode(e.key.keysym.scancode);
           break;
         case SDL_KEYUP:
-          if (!scripted) Input::releaseKey(keyFromScancode(e.key.keysym.scancode));
+          if (!scripted) Input::releaseScancode(e.key.keysym.scancode);
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (scripted || e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;

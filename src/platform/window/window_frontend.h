@@ -13,7 +13,4 @@ std::unique_ptr<Frontend> createOffscreenFrontend(const FrontendOptions& opts);
 // Outlines physics shapes in the F3 overlay of development builds.
 void installPhysicsDebugDrawing();
 
-// Maps SDL scancodes to Key; Key::None for keys the game does not read.
-Key keyFromScancode(int scancode);
-
 }  // namespace fw
