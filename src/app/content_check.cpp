@@ -126,7 +126,12 @@ void checkComics(const Checker& c, const Json& doc) {
 void checkSettings(const Checker& c, const Json& doc) {
   c.expect(doc.isObject(), "", "an object", doc);
   c.onlyKeys(doc, "", {"statsUrl", "statsTestUrl", "socialAppId", "storeLinks"});
-  for (const char* k : {"statsUrl", "statsTestUrl", "socialAppId"}) c.text(c.field(doc, "", k), inQuotes(k));
+  // An empty statistics address means none is configured: nothing is sent.
+  for (const char* k : {"statsUrl", "statsTestUrl"}) {
+    Json v = c.field(doc, "", k);
+    c.expect(v.isString(), inQuotes(k), "a text (empty for none)", v);
+  }
+  c.text(c.field(doc, "", "socialAppId"), "\"socialAppId\"");
   if (doc.contains("storeLinks")) {
     Json links = doc["storeLinks"];
     c.expect(links.isObject(), "\"storeLinks\"", "an object of links by platform", links);
