@@ -42,7 +42,9 @@ void MovingWall::onDestroy() {
 }
 
 void MovingWall::update() {
-  if (!man || man->ballDamaged || man->winCalled) return;
+  if (!man || man->isGameEnded()) return;
+  // The win flow sets winCalled a second after the hero reaches the exit; the wall stops at once.
+  if (LevelSession::of(scene()).outcome() != LevelSession::Outcome::Playing) return;
   if (phys && !phys->isActive()) return;
   fw::Vec3 p = transform().position();
   transform().setPosition(fw::Vec3(p.x + speed * fw::Time::deltaTime(), y, z));

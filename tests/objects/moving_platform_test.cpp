@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/physics_controller.h"
 #include "hero/hero_fixture.h"
 #include "hero_level.h"
 #include "object_fixture.h"
@@ -193,12 +194,15 @@ TEST_F(MovingWallTest, KillsTheHeroAndStopsAtTheEndOfTheGame) {
 
 TEST_F(MovingWallTest, PausesWhilePhysicsIsStoppedAndStopsOnAWin) {
   publishHero();
+  // This small level has no physics controller of its own: give the wall one to watch.
+  auto* phys = find("Level")->addComponent<PhysicsController>();
+  wall->getComponent<MovingWall>()->phys = phys;
   frames(10);
-  manager().physics()->_active = false;
+  phys->_active = false;
   float x = wallX();
   frames(30);
   EXPECT_FLOAT_EQ(wallX(), x);
-  manager().physics()->_active = true;
+  phys->_active = true;
   frames(30);
   EXPECT_GT(wallX(), x + 1);
   manager().ballInTarget();
