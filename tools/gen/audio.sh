@@ -59,6 +59,18 @@ line "$TMP/g1.wav" 0.1875 square A4 - C5 E5 A5 - E5 C5 G4 - B4 D5 G5 - D5 B4 \
 line "$TMP/g2.wav" 0.375 triangle A2 A2 G2 G2 F2 F2 E2 E2 A2 A2 G2 G2 F2 F2 E2 E2
 tune "$OUT/game_tune.wav" "$TMP/g1.wav" "$TMP/g2.wav"
 
+# Crossfire tune: tense, staccato, a ticking bass under a siren-like figure.
+line "$TMP/x1.wav" 0.15 square E5 - E5 - G5 - E5 - D5 - - - B4 - - - E5 - E5 - G5 - A5 - G5 - E5 - D5:4 \
+  C5 - C5 - E5 - C5 - B4 - - - G4 - - - A4 - B4 - C5 - D5 - E5:2 D5:2 B4:4
+line "$TMP/x2.wav" 0.3 square E2 E2 E2 E2 E2 E2 D2 D2 C2 C2 C2 C2 B1 B1 B1 B1
+tune "$OUT/crossfire_tune.wav" "$TMP/x1.wav" "$TMP/x2.wav"
+
+# Fog Lifts tune: slow, airy, rising and falling like the lifts.
+line "$TMP/f1.wav" 0.4 sine D5 F5 A5 C6 A5 F5 D5:2 C5 E5 G5 Bb5 G5 E5 C5:2 \
+  Bb4 D5 F5 A5 F5 D5 Bb4:2 A4 C#5 E5 A5 E5 C#5 A4:2
+line "$TMP/f2.wav" 1.6 triangle D3 C3 Bb2 A2
+tune "$OUT/foglifts_tune.wav" "$TMP/f1.wav" "$TMP/f2.wav"
+
 # Pause tune: slow and quiet.
 line "$TMP/p1.wav" 0.5 sine E5 D5 C5 G4 A4 G4 E4:2
 line "$TMP/p2.wav" 1 sine C3 G2 A2 G2

@@ -24,6 +24,7 @@ def generate(out):
     for entry in entries():
         level = importlib.import_module(f"{__name__}.{entry}")
         write_art(out, entry, level.LOOK)
-        L = Level(entry, level.LOOK.bottom, start=getattr(level, "START", "Down"))
+        L = Level(entry, level.LOOK.bottom, start=getattr(level, "START", "Down"),
+                  music=getattr(level, "MUSIC", "audio/game_tune.wav"))
         level.build(L)
         L.save(out)

@@ -54,7 +54,8 @@ def background_svg(top, bottom, accent, motif):
         parts.append(f'<rect x="0" y="0" width="{w}" height="{h}" fill="none" stroke="{accent}" stroke-opacity="0.2" stroke-width="30" stroke-dasharray="60 40"/>')
     else:
         from .machines import background_motif
-        parts += background_motif(motif, w, h, accent) + extra_motif(w, h, accent, motif)
+        from .mechanisms import background_motif as mechanism_motif
+        parts += background_motif(motif, w, h, accent) or mechanism_motif(motif, w, h, accent) + extra_motif(w, h, accent, motif)
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 
@@ -134,8 +135,9 @@ def write_art(out, entry, look):
 # ---- scene building --------------------------------------------------------------------------
 
 class Level:
-    def __init__(self, entry, bg_color, start="Down"):
+    def __init__(self, entry, bg_color, start="Down", music="audio/game_tune.wav"):
         self.entry = entry
+        self.music = music
         self.objects = []
         self.start = start
         self.bg_color = bg_color
@@ -268,7 +270,7 @@ class Level:
              "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": self.bg_color}]},
             {"name": "LevelManager", "components": [
                 lm, {"type": "PhysicsController"}, {"type": "UserInput"},
-                {"type": "LevelSounds", "inGame": "audio/game_tune.wav", "inPause": "audio/pause_tune.wav",
+                {"type": "LevelSounds", "inGame": self.music, "inPause": "audio/pause_tune.wav",
                  "playOnLoad": True}]},
             {"name": "Background", "position": [0, 0, 20],
              "components": [{"type": "SpriteRenderer", "sprite": self.art("background.svg"), "size": [21, 13.2]}]},
