@@ -1,6 +1,6 @@
 """Crossfire: a turret hangs from the ceiling and another watches from the left wall; both track
 the dummy and fire the moment they see him clear. He starts under a roof, where the barrels
-follow him but cannot shoot. Right slides him under the floor to the far roof; up, through the
+follow him but cannot shoot, and the hanging block that holds the exit shades the ceiling. Right slides him under the floor to the far roof; up, through the
 gap by the right wall, to the ceiling the turrets cannot bend to; left along it into the exit.
 Stopping anywhere in the open gets him shot."""
 from .builder import Look, XMAX, YMAX
@@ -19,6 +19,7 @@ def build(L):
     L.wall(3.8, -1.6, 6.3, -1.1, "RoofRight")
     L.wall(3.8, -2.6, 4.3, -1.6, "LipRight")
     cannon(L, 0.0, 3.9, rot=-90, limit=75, name="CeilingTurret")
+    cannon(L, -7.8, 2.2, rot=0, limit=70, name="WallTurret")
     L.hero(-7.0, -3.4)
     # The exit stands on the face of a block hanging from the ceiling, out of the turret's reach.
     L.wall(2.2, 2.0, 2.8, YMAX, "Hanger")
