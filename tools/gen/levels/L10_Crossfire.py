@@ -1,8 +1,8 @@
 """Crossfire: a turret hangs from the ceiling and another watches from the left wall; both track
 the dummy and fire the moment they see him clear. He starts under a roof, where the barrels
-follow him but cannot shoot, and the hanging block that holds the exit shades the ceiling. Right slides him under the floor to the far roof; up, through the
-gap by the right wall, to the ceiling the turrets cannot bend to; left along it into the exit.
-Stopping anywhere in the open gets him shot."""
+follow him but cannot shoot. Right slides him along the floor to the far roof; up, through the
+gap by the right wall, to the ceiling the turrets cannot bend to and the exit's block shades;
+left along it into the exit. Stopping anywhere in the open gets him shot."""
 from .builder import Look, XMAX, YMAX
 from .mechanisms import cannon
 
