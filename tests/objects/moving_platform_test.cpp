@@ -80,6 +80,16 @@ TEST_F(PlatformPathTest, TheFirstWayAndTheTurns) {
   }
 }
 
+TEST_F(PlatformPathTest, APlatformWithoutABodyIsGivenAKinematicOne) {
+  // Wall pieces started by the wall manager carry only a collider.
+  MovingPlatform& p = platform(R"("right": 3, "wayX": 1, "speed": 1)");
+  auto* rb = p.gameObject().getComponent<fw::Rigidbody>();
+  ASSERT_TRUE(rb);
+  EXPECT_TRUE(rb->isKinematic);
+  p.activate();  // again, as a second button press would
+  EXPECT_EQ(p.gameObject().getComponent<fw::Rigidbody>(), rb);
+}
+
 // The real hero and a crate riding a platform in a closed room.
 class PlatformRideTest : public herotest::HeroTest {
  protected:
