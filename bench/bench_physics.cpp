@@ -1,11 +1,26 @@
 // 300 bodies falling into a box, colliding and coming to rest, 50 of them in hinged pairs: 600
-// steps through the physics facility against the same world built directly in Box2D.
+// steps through the physics facility against the same world built directly in Box2D; the same
+// bodies dressed like a level's; and each shipped level's frame against its own raw Box2D step.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app/level_run.h"
+#include "platform/engine/engine.h"
+#include "platform/input/input.h"
+#include "platform/input/input_script.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/physics_internal.h"
+#include "platform/render/renderer.h"
+#include "platform/scene/resources.h"
+#include "platform/scene/type_info.h"
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 
@@ -154,6 +169,139 @@ void BM_PhysicsRawBox2D(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsRawBox2D)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+
+// ---- A level's kind of world ----------------------------------------------------------------
+// The same bodies, each carrying a sprite like a level's crates, with a few handler components
+// (one in five hears contact begins, one in twenty hears stays, one in ten ticks every frame),
+// run through whole engine frames (physics, events, update()). Beside it: BM_PhysicsRawBox2D.
+
+class Bumped : public fw::Component {
+  FW_COMPONENT(Bumped)
+ public:
+  int hits = 0;
+  void onCollisionEnter(const fw::Collision&) override { ++hits; }
+};
+class Resting : public fw::Component {
+  FW_COMPONENT(Resting)
+ public:
+  int steps = 0;
+  void onCollisionStay(const fw::Collision&) override { ++steps; }
+};
+class Ticker : public fw::Component {
+  FW_COMPONENT(Ticker)
+ public:
+  float t = 0;
+  void update() override { t += fw::Time::deltaTime(); }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+FW_REGISTER(Bumped, fw::Component) {}
+FW_REGISTER(Resting, fw::Component) {}
+FW_REGISTER(Ticker, fw::Component) {}
+
+namespace {
+
+std::unique_ptr<fw::Scene> buildLevelLike() {
+  auto scene = buildFacility();
+  int i = 0;
+  for (fw::Rigidbody* rb : scene->findObjectsOfType<fw::Rigidbody>()) {
+    fw::GameObject& go = rb->gameObject();
+    auto* sr = go.addComponent<fw::SpriteRenderer>();
+    sr->size = {kSize, kSize};
+    if (i % 5 == 0) go.addComponent<Bumped>();
+    if (i % 20 == 0) go.addComponent<Resting>();
+    if (i % 10 == 0) go.addComponent<Ticker>();
+    ++i;
+  }
+  return scene;
+}
+
+void BM_LevelLikeFrames(benchmark::State& state) {
+  auto& e = fw::Engine::instance();
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.reset();
+    fw::Time::reset();
+    e.addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
+    e.setScene(buildLevelLike());
+    state.ResumeTiming();
+    for (int i = 0; i < kSteps; ++i) e.runFrame();
+    state.PauseTiming();
+    e.reset();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = kSteps;
+}
+BENCHMARK(BM_LevelLikeFrames)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// ---- The shipped levels ---------------------------------------------------------------------
+// Each shipped level played headless through its recorded solution, as `fallwise verify` plays
+// it: the engine's frame (the run less a run of one frame, which holds the loading) against the
+// raw Box2D step of the same world, as Box2D times it itself inside those frames.
+
+std::vector<std::string> shippedEntries() {
+  std::vector<std::string> out;
+  std::string dir = std::string(FALLWISE_SOURCE_DIR) + "/assets/solutions";
+  for (const auto& f : std::filesystem::directory_iterator(dir)) {
+    std::string stem = f.path().stem().string();
+    if (f.path().extension() == ".txt" && stem.find('.') == std::string::npos) out.push_back(stem);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void BM_LevelSolution(benchmark::State& state, std::string entry) {
+  fw::LevelRunSpec spec;
+  spec.entry = entry;
+  spec.script = fw::InputScript::load(std::string(FALLWISE_SOURCE_DIR) + "/assets/solutions/" + entry + ".txt");
+  spec.frameLimit = 3600;
+  fw::LevelRunSpec first = spec;
+  first.frameLimit = 1;
+  using Clock = std::chrono::steady_clock;
+  double frameSeconds = 0, box2dMs = 0;
+  int64_t frames = 0;
+  bool won = true;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    fw::playLevelRun(first);
+    auto t1 = Clock::now();
+    double ms0 = fw::PhysicsWorld::box2dMilliseconds();
+    fw::LevelRunResult r = fw::playLevelRun(spec);
+    auto t2 = Clock::now();
+    box2dMs += fw::PhysicsWorld::box2dMilliseconds() - ms0;
+    frameSeconds += std::chrono::duration<double>((t2 - t1) - (t1 - t0)).count();
+    frames += int64_t(r.frames) - 1;
+    won = won && r.won;
+  }
+  fw::Engine::instance().reset();
+  if (frames > 0) {
+    state.counters["frame_us"] = frameSeconds * 1e6 / double(frames);
+    state.counters["box2d_step_us"] = box2dMs * 1e3 / double(frames);
+    state.counters["ratio"] = box2dMs > 0 ? frameSeconds * 1e3 / box2dMs : 0;
+    state.counters["frames"] = double(frames) / double(state.iterations());
+  }
+  state.counters["won"] = won;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fw::Resources::setRoot(std::string(FALLWISE_SOURCE_DIR) + "/assets");
+  std::string error;
+  std::vector<std::string> entries = shippedEntries();
+  if (!fw::prepareLevelRuns(entries, error)) {
+    std::fprintf(stderr, "bench_physics: %s\n", error.c_str());
+    return 2;
+  }
+  for (const std::string& entry : entries) {
+    benchmark::RegisterBenchmark(("BM_LevelSolution/" + entry).c_str(), BM_LevelSolution, entry)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -336,6 +336,8 @@ class PhysicsWorld : public SceneService {
   // the events, write body poses back to their transforms.
   void step(float dt);
   uint64_t stepCount() const;
+  // Box2D's own time inside its steps, summed over every world of the process (benchmarks).
+  static double box2dMilliseconds();
   // Length of the step now running or last run, seconds (1/60 before the first one). Handlers
   // of step events that integrate over time use it.
   float stepLength() const { return stepLength_; }

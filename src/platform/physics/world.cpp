@@ -8,6 +8,10 @@
 
 namespace fw {
 
+namespace {
+double gBox2dMilliseconds = 0;
+}  // namespace
+
 namespace physics_detail {
 MatrixTable& matrixTable() {
   static MatrixTable m;
@@ -90,6 +94,7 @@ void PhysicsWorld::Impl::step(float dt) {
   ++stepNo;
   inStep = true;
   world.Step(dt, kVelocityIterations, kPositionIterations);
+  gBox2dMilliseconds += world.GetProfile().step;
   inStep = false;
   afterStep(dt);
   deliver();
@@ -124,6 +129,7 @@ void PhysicsWorld::step(float dt) {
 }
 
 uint64_t PhysicsWorld::stepCount() const { return impl_->stepNo; }
+double PhysicsWorld::box2dMilliseconds() { return gBox2dMilliseconds; }
 
 void PhysicsWorld::forEachShape(const std::function<void(const DebugShape&)>& fn) const {
   for (Collider::Impl* ci : impl_->colliders) {
