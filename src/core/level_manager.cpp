@@ -12,6 +12,7 @@
 #include "core/screen_utils.h"
 #include "hero/player_doll.h"
 #include "hero/player_events.h"
+#include "mechanisms/chain.h"
 #include "platform/engine/engine.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
@@ -120,9 +121,7 @@ fw::Task LevelManager::stopPhysicsForMenu() {
   if (phys) phys->stopFull();
 }
 
-void LevelManager::onDestroy() {
-  // The chain pool (Chain::clearFreeChains) is cleared here once chains exist.
-}
+void LevelManager::onDestroy() { Chain::clearFreeChains(scene()); }
 
 void LevelManager::initPlayer(fw::GameObject* o) {
   if (!o) return;
