@@ -26,6 +26,7 @@
 #include "ui/start_stop_anim.h"
 #include "tutorial/demo_player.h"
 #include "ui/win_menu.h"
+#include "ui/yes_no_window.h"
 
 namespace fallwise {
 
@@ -294,6 +295,9 @@ fw::Task LevelManager::failMenuAfterDelay() {
 
 void LevelManager::pause() {
   if (ballDamaged || winCalled) return;
+  // The character menu and the yes/no dialog are menus of their own (they offer leaving and
+  // restarting): the pause menu never stacks on them, nor comes back from under them.
+  if ((failMenu && failMenu->activeInHierarchy()) || scene().findObjectOfType<YesNoWindow>()) return;
   if (!pauseFlag) {
     show(pauseMenu, true);
     show(levelUI, false);

@@ -5,6 +5,7 @@
 #include "core/level_fixture.h"
 #include "platform/input/input.h"
 #include "platform/time/time.h"
+#include "ui/yes_no_window.h"
 
 using namespace coretest;
 
@@ -124,4 +125,47 @@ TEST_F(UserInputTest, FreeDirectionModeFollowsTheSwipeVector) {
   EXPECT_NEAR(pc->currentG().x, 0.6f * 9.8f, 1e-4);
   EXPECT_NEAR(pc->currentG().y, 0.8f * 9.8f, 1e-4);
   EXPECT_TRUE(changes().empty());
+}
+
+TEST_F(UserInputTest, EscapeOnTheCharacterMenuLeavesOnePanel) {
+  // Each way the character menu (or a dialog over it) comes up; Escape, twice, changes nothing.
+  struct Case {
+    const char* what;
+    bool atEntry;  // the menu offered before the level starts
+    void (*open)(LevelManager&, fw::Scene&);
+    bool dialog;  // the yes/no dialog is the one panel
+  };
+  const Case cases[] = {
+      {"level entry", true, [](LevelManager&, fw::Scene&) {}, false},
+      {"after pause, Change hero", false, [](LevelManager& m, fw::Scene&) { m.pause(); m.showChangePersMenu(); }, false},
+      {"dialog over the pause menu", false,
+       [](LevelManager& m, fw::Scene& s) {
+         m.pause();
+         m.pauseMenu->setActive(false);  // the pause menu hides while it asks
+         s.createObject("Dialog")->addComponent<fallwise::YesNoWindow>();
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fallwise::localSettings() = fallwise::LocalSettings{};
+    fallwise::localSettings().loaded = true;
+    fallwise::localSettings().persOpenMap = {{0, 0}, {1, 3}};
+    fallwise::localSettings().setAllowLevel(0, 0, true);
+    fallwise::localSettings().setAllowLevel(0, 3, c.atEntry);
+    LevelOptions o;
+    o.withHero = true;
+    fw::Scene& s = level3(o);
+    frames(10);
+    c.open(*lm, s);
+    ASSERT_EQ(lm->failMenu->activeSelf(), !c.dialog);
+    const bool frozen = fw::Time::timeScale() == 0;
+    for (int press = 1; press <= 2; ++press) {
+      play({keys({fw::Key::Escape}), lift()});
+      EXPECT_FALSE(lm->pauseMenu->activeSelf()) << "press " << press;
+      EXPECT_FALSE(lm->levelUI->activeSelf()) << "press " << press;
+      EXPECT_EQ(lm->failMenu->activeSelf(), !c.dialog) << "press " << press;
+      EXPECT_EQ(fw::Time::timeScale() == 0, frozen) << "press " << press;
+    }
+  }
 }
