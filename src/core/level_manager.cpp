@@ -83,9 +83,9 @@ void LevelManager::startUp() {
   if (!localSettings().restartedLevel && unlocked >= 2 && failMenu) {
     localSettings().restartedLevel = true;
     startTask(stopPhysicsForMenu());
+    if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->startOkText = "play";
     show(persAndShine, true);
     show(failMenu, true);
-    if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->startOkText = "play";
     show(levelUI, false);
     if (auto* s = sounds()) s->pauseMusic();
   }
@@ -287,8 +287,8 @@ void LevelManager::ballDamage() {
 
 fw::Task LevelManager::failMenuAfterDelay() {
   co_await fw::wait(0.75);
-  show(failMenu, true);
   if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->updBtns();
+  show(failMenu, true);
   show(persAndShine, true);
   show(levelUI, false);
 }
@@ -349,8 +349,8 @@ void LevelManager::nextLevelClick() {
 
 void LevelManager::showChangePersMenu() {
   show(pauseMenu, false);
-  show(failMenu, true);
   if (auto* menu = onCanvas<ChangePersMenu>(failMenu)) menu->updBtns();
+  show(failMenu, true);
   show(persAndShine, true);
   show(levelUI, false);
 }

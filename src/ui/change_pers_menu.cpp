@@ -32,7 +32,12 @@ fw::GameObject* childOf(fw::GameObject* go, int i) {
 }
 }  // namespace
 
-void ChangePersMenu::start() {
+// Set up as it is shown, not at its first update: a menu shown late in a frame (after a death)
+// is drawn before its first update.
+void ChangePersMenu::onEnable() { setUp(); }
+void ChangePersMenu::start() { setUp(); }
+
+void ChangePersMenu::setUp() {
   updIndicators(int(localSettings().playerType));
   ui::setText(buttonOkText.get(), translator().getKey(startOkText));
   ui::setText(toMenuText.get(), translator().getKey("toMenu"));

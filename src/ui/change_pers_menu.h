@@ -33,6 +33,7 @@ class ChangePersMenu : public fw::Component {
   std::string startOkText = "restart";  // "play" at level entry
   fw::TaskHandle btnScaler;
 
+  void onEnable() override;
   void start() override;
   void updBtns();
   void setPers(int id);
@@ -45,6 +46,7 @@ class ChangePersMenu : public fw::Component {
   fw::Task btnToScl(fw::Vec3 maxScl, float time);
 
  private:
+  void setUp();
   fw::Task pulse();
   void ask(bool fullReload);
 };

@@ -1,6 +1,8 @@
 #include "menu_test_support.h"
 #include "ui/change_pers_menu.h"
 #include "ui/yes_no_window.h"
+#include "core/physics_controller.h"
+#include "platform/engine/engine.h"
 
 namespace {
 
@@ -145,6 +147,41 @@ TEST_F(ChangePersMenuTest, NoRestoresThePickerAsItWas) {
   w->no();
   EXPECT_TRUE(m->gameObject().activeSelf());
   EXPECT_FALSE(m->persBtnsLayer->activeSelf());
+}
+
+TEST_F(ChangePersMenuTest, FirstDrawnFrameAfterADeathIsSetUp) {
+  // The menu comes up from the level's task three quarters of a second after the death, late in
+  // a frame: what the first drawn frame shows is taken in the render phase.
+  unlock(4);
+  auto& s = newScene("LevelsProduction/L3");
+  fallwise::localSettings().restartedLevel = true;  // no entry menu
+  auto* menuRoot = place(s, "ui/ChangePersMenu");
+  menuRoot->setActive(false);
+  fw::GameObject* level = s.createObject("Level");
+  auto* lm = level->addComponent<fallwise::LevelManager>();
+  level->addComponent<fallwise::PhysicsController>();
+  lm->failMenu.reset(menuRoot);
+  frames(2);
+  auto* m = menuRoot->getComponent<ChangePersMenu>();
+  ASSERT_NE(m, nullptr);
+
+  std::string firstSlots, firstName, firstOk, firstMenu;
+  bool seen = false;
+  fw::Engine::instance().addHook(fw::Phase::Render, [&](fw::Scene*) {
+    if (seen || !menuRoot->activeInHierarchy()) return;
+    seen = true;
+    firstSlots = slots(m);
+    firstName = textAt(menuRoot, "PersLayer/Pers1/Label/Name");
+    firstOk = textAt(menuRoot, "RegularLoad/OkBtn/Caption");
+    firstMenu = textAt(menuRoot, "RegularLoad/MenuBtn/Caption");
+  });
+  lm->ballDamage();
+  frames(60);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(firstSlots, "CALL");
+  EXPECT_EQ(firstName, "Mia");
+  EXPECT_EQ(firstOk, "Restart");
+  EXPECT_EQ(firstMenu, "Menu");
 }
 
 }  // namespace
