@@ -44,21 +44,32 @@ Utils::Aspect Utils::currentAspect() { return aspectOf(float(fw::Screen::width()
 
 float Utils::viewFactor(Aspect a) { return kAspects[int(a)].factor; }
 
+float Utils::fitFactor(float width, float height) {
+  float factor = viewFactor(aspectOf(width, height));
+  float r = height > 0 ? width / height : 0;
+  const AspectRow& narrowest = kAspects[int(Aspect::A4x3)];
+  // Levels are laid out to fit the 4:3 view's width; a narrower window would cut their sides.
+  if (r > 0 && r < narrowest.ratio) factor = narrowest.factor * narrowest.ratio / r;
+  return factor;
+}
+
+float Utils::currentFitFactor() { return fitFactor(float(fw::Screen::width()), float(fw::Screen::height())); }
+
 void Utils::fixCamerasSize() {
   fw::Scene* scene = fw::Scene::current();
   if (!scene || scene->findObjectOfType<ScreenFitter>(true)) return;
-  float factor = viewFactor(currentAspect());
+  float factor = currentFitFactor();
   for (fw::Camera* cam : fw::Camera::allCameras(*scene)) cam->orthographicSize *= factor;
   auto* fitter = scene->createObject("ScreenFitter")->addComponent<ScreenFitter>();
   fitter->appliedFactor = factor;
 }
 
 void ScreenFitter::update() {
-  if (Utils::viewFactor(Utils::currentAspect()) != appliedFactor) refit();
+  if (Utils::currentFitFactor() != appliedFactor) refit();
 }
 
 void ScreenFitter::refit() {
-  float factor = Utils::viewFactor(Utils::currentAspect());
+  float factor = Utils::currentFitFactor();
   if (appliedFactor <= 0) appliedFactor = 1;
   for (fw::Camera* cam : fw::Camera::allCameras(scene())) cam->orthographicSize *= factor / appliedFactor;
   appliedFactor = factor;

@@ -1,5 +1,5 @@
 #pragma once
-// Screen fitting for 4:3, 16:9 and 16:10 windows, device-class answers, a segment test, and the
+// Screen fitting for 4:3, 16:9 and 16:10 windows and every other shape, device-class answers, a segment test, and the
 // auto-scroll camera.
 #include "platform/scene/type_info.h"
 
@@ -14,6 +14,10 @@ class Utils {
   static Aspect aspectOf(float width, float height);
   static Aspect currentAspect();
   static float viewFactor(Aspect a);
+  // The factor a camera gets on a w x h window: its class's, except that windows narrower than
+  // 4:3 keep the 4:3 view's width and show more above and below.
+  static float fitFactor(float width, float height);
+  static float currentFitFactor();
 
   // Widens every enabled camera of the running scene for the narrower screens. Once per scene:
   // later calls in the same scene do nothing; when the window's shape changes afterwards the

@@ -41,6 +41,33 @@ TEST(ScreenUtils, AspectClasses) {
   fw::Screen::setSize(1280, 720);
 }
 
+TEST(ScreenUtils, LevelCameraFitsTheLevelAtEveryWindowShape) {
+  // A level laid out for a camera of half-height S shows, on every window, at least the 4:3
+  // view's width (2 x 1.3 S x 4/3) and the full height (2 S); the classes' own windows keep their
+  // factors exactly.
+  constexpr float S = 5;
+  const float levelHalfWidth = 1.3f * S * 4 / 3;
+  struct Case {
+    int w, h;
+    float factor;  // 0: only the fit is checked
+  } cases[] = {
+      {1280, 720, 1.0f},  {1024, 768, 1.3f}, {1280, 800, 1.1169649f}, {1280, 1024, 0},
+      {1920, 1080, 1.0f}, {2560, 1080, 0},   {720, 1280, 0},         {640, 480, 1.3f},
+      {1000, 1000, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+    float f = Utils::fitFactor(float(c.w), float(c.h));
+    if (c.factor > 0) EXPECT_FLOAT_EQ(f, c.factor);
+    const float halfHeight = S * f, halfWidth = halfHeight * float(c.w) / float(c.h);
+    EXPECT_GE(halfHeight, S);
+    EXPECT_GE(halfWidth, levelHalfWidth * 0.9999f);
+  }
+  // Narrower than 4:3 the width is kept exactly: no more zoomed out than needed.
+  for (auto [w, h] : {std::pair{1280, 1024}, {720, 1280}, {1000, 1000}})
+    EXPECT_FLOAT_EQ(S * Utils::fitFactor(float(w), float(h)) * float(w) / float(h), levelHalfWidth);
+}
+
 TEST(ScreenUtils, DeviceClass) {
   EXPECT_FALSE(Utils::isDeviceStrong());
   EXPECT_TRUE(Utils::isDeviceVeryWeak());

@@ -94,7 +94,9 @@ FW_REGISTER(ScrollRect, Component) {
 float Canvas::scaleFactor(ScaleMode mode, int w, int h) {
   if (w <= 0 || h <= 0) return 1;
   if (mode == ScaleMode::Fit) return std::min(w / kReferenceWidth, h / kReferenceHeight);
-  return h / kReferenceHeight;
+  // Matches the height down to 4:3; narrower windows keep a 4:3-wide layout, so nothing is cut
+  // at the sides.
+  return std::min(h / kReferenceHeight, w / (kReferenceHeight * 4 / 3));
 }
 
 float Canvas::scaleFactor() const { return scaleFactor(scaleMode, Screen::width(), Screen::height()); }

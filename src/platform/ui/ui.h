@@ -4,7 +4,8 @@
 // Layout model. A Canvas's object is the root of a UI tree. The canvas rectangle is the whole
 // window measured in reference units; in MatchHeight mode (the default) one reference unit is
 // window height / 720 pixels, so the canvas is always 720 units high and 720 x aspect wide (1280
-// at 16:9, 960 at 4:3, 1152 at 16:10); in Fit mode the scale is min(w / 1280, h / 720), so the
+// at 16:9, 960 at 4:3, 1152 at 16:10); windows narrower than 4:3 keep it 960 wide and taller
+// than 720 instead; in Fit mode the scale is min(w / 1280, h / 720), so the
 // whole 1280 x 720 area is always visible. Every element below the canvas may carry a
 // RectTransform: its rectangle is placed in the parent's rectangle by anchors (0..1 of the
 // parent; anchorMin == anchorMax pins a point, different anchors stretch), `size` (extra size

@@ -125,13 +125,15 @@ class WindowFrontend : public Frontend {
     }
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) Log::line(std::string("GAMEPAD off: ") + SDL_GetError());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    window_ = SDL_CreateWindow("Fallwise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(320, o.width),
-                               std::max(200, o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Below this the menus' texts stop being readable.
+    constexpr int kMinWidth = 640, kMinHeight = 480;
+    window_ = SDL_CreateWindow("Fallwise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(kMinWidth, o.width),
+                               std::max(kMinHeight, o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       Log::error(std::string("window: ") + SDL_GetError());
       return false;
     }
-    SDL_SetWindowMinimumSize(window_, 320, 200);
+    SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {

@@ -97,6 +97,8 @@ TEST_F(UiTest, ReferenceSpaceScalesToTheWindow) {
       {1280, 720, Canvas::ScaleMode::MatchHeight, 1.0f},     {1024, 768, Canvas::ScaleMode::MatchHeight, 768 / 720.0f},
       {1920, 1200, Canvas::ScaleMode::MatchHeight, 1200 / 720.0f}, {1280, 720, Canvas::ScaleMode::Fit, 1.0f},
       {1024, 768, Canvas::ScaleMode::Fit, 0.8f},             {1920, 1200, Canvas::ScaleMode::Fit, 1.5f},
+      // Narrower than 4:3 the canvas stays 960 wide.
+      {1280, 1024, Canvas::ScaleMode::MatchHeight, 1280 / 960.0f}, {720, 1280, Canvas::ScaleMode::MatchHeight, 0.75f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + enumName(c.mode));
