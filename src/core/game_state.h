@@ -17,12 +17,15 @@
 #include "progress/user_settings.h"
 #include "ui/translator.h"
 
+namespace fw {
+class Image;
+}
+
 namespace fallwise {
 
-// The frame left behind and the scene the loading screen goes on to.
+// The frame left behind (its pixels as drawn) and the scene the loading screen goes on to.
 struct SceneTransition {
-  std::vector<uint8_t> lastPNG;
-  int pngWidth = 0, pngHeight = 0;
+  std::shared_ptr<const fw::Image> lastFrame;
   std::string sceneToLoad;
 };
 

@@ -18,16 +18,9 @@ constexpr float kFrozenAt = 0.999f;
 
 void LoadScene::load(const std::string& sceneName) {
   SceneTransition& t = gameState().loading;
-  std::vector<uint8_t> png;
-  int w = 0, h = 0;
-  if (ui::captureMainCamera(png, w, h)) {
-    t.lastPNG = std::move(png);
-    t.pngWidth = w;
-    t.pngHeight = h;
-  } else {
-    t.lastPNG.clear();
-    t.pngWidth = t.pngHeight = 0;
-  }
+  // The frame being drawn now is the one left behind: keep its pixels as they are drawn.
+  t.lastFrame.reset();
+  ui::captureThisFrame([](std::shared_ptr<const fw::Image> picture) { gameState().loading.lastFrame = std::move(picture); });
   t.sceneToLoad = sceneName;
   fw::SceneManager::loadScene("LoadScene");
 }
@@ -36,8 +29,10 @@ void LoadScene::awake() {
   localSettings().levelSave.reset();
   fw::Time::setTimeScale(1);
   ui::setText(text.get(), translator().getKey("loading"));
-  const SceneTransition& t = gameState().loading;
-  if (!t.lastPNG.empty()) ui::showPicture(CanvImg.get(), t.lastPNG, t.pngWidth, t.pngHeight);
+  // A frame left unanswered (none was drawn) must not catch this screen instead.
+  ui::cancelCapture();
+  // The picture lives as long as this screen shows it.
+  ui::showPicture(CanvImg.get(), std::move(gameState().loading.lastFrame));
   startTask(waitAndLoad());
   if (CanvImg) {
     fw::Vec3 s = CanvImg->transform().localScale();

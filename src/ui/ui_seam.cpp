@@ -5,6 +5,7 @@
 #include "platform/device/device.h"
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
+#include "platform/render/render.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/ui/ui.h"
@@ -80,23 +81,17 @@ bool freezeSkeleton(fw::GameObject* go) {
   return true;
 }
 
-bool captureMainCamera(std::vector<uint8_t>& png, int& width, int& height) {
-  fw::Camera* cam = fw::Camera::main();
-  if (!cam) return false;
-  fw::Image img = cam->renderToImage();
-  if (img.empty()) return false;
-  width = img.width();
-  height = img.height();
-  png = img.encodePNG();
-  return !png.empty();
+void captureThisFrame(std::function<void(std::shared_ptr<const fw::Image>)> done) {
+  fw::captureNextFrame([done = std::move(done)](fw::Image&& img) {
+    if (!img.empty()) done(std::make_shared<const fw::Image>(std::move(img)));
+  });
 }
+void cancelCapture() { fw::cancelFrameCapture(); }
 
-void showPicture(fw::GameObject* go, const std::vector<uint8_t>& png, int, int) {
+void showPicture(fw::GameObject* go, std::shared_ptr<const fw::Image> picture) {
   auto* img = imageAt(go);
-  if (!img) return;
-  auto pic = std::make_shared<fw::Image>(fw::Image::decodePNG(png));
-  if (pic->empty()) return;
-  img->sprite = fw::Sprite::fromImage(pic, {0.5f, 0.5f});
+  if (!img || !picture || picture->empty()) return;
+  img->sprite = fw::Sprite::fromImage(std::move(picture), {0.5f, 0.5f});
 }
 
 bool systemLanguageIsRussian() { return fw::Device::systemLanguageCode() == fw::Device::languageCode("Russian"); }

@@ -3,6 +3,7 @@
 // object that carries the widget and does nothing when the object or its widget is missing.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,12 @@ void freezeAnimation(fw::GameObject* go, float time);
 // Time scale 0 for the object's skeletal animation; false when it has none.
 bool freezeSkeleton(fw::GameObject* go);
 
-// The main camera's view, rendered once off-screen and encoded as PNG; false without a renderer.
-bool captureMainCamera(std::vector<uint8_t>& png, int& width, int& height);
-// Shows a PNG picture on an image, covering it, pivot at the centre.
-void showPicture(fw::GameObject* go, const std::vector<uint8_t>& png, int width, int height);
+// The cameras' picture of the frame being drawn now (no UI), handed to `done` as it is drawn;
+// a run that draws nothing never answers. cancelCapture drops a request not yet answered.
+void captureThisFrame(std::function<void(std::shared_ptr<const fw::Image>)> done);
+void cancelCapture();
+// Shows a picture on an image, covering it, pivot at the centre.
+void showPicture(fw::GameObject* go, std::shared_ptr<const fw::Image> picture);
 
 bool systemLanguageIsRussian();
 // "Linux", "Windows", "OSX", "Android", "IPhonePlayer".

@@ -1,7 +1,9 @@
 #include "core/game_state.h"
 #include "menu_test_support.h"
 #include "platform/input/input.h"
+#include "platform/render/camera.h"
 #include "platform/render/image.h"
+#include "platform/render/render.h"
 
 namespace {
 
@@ -63,10 +65,7 @@ TEST_F(LoadSceneTest, DropsTheCheckpointRestartsTheClockAndCaptions) {
 }
 
 TEST_F(LoadSceneTest, CaptureIsShownAndStretchedToTheScreenShape) {
-  fw::Image pic(64, 36, {10, 20, 30, 255});
-  fallwise::gameState().loading.lastPNG = pic.encodePNG();
-  fallwise::gameState().loading.pngWidth = 64;
-  fallwise::gameState().loading.pngHeight = 36;
+  auto pic = std::make_shared<const fw::Image>(64, 36, fw::Rgba8{10, 20, 30, 255});
   struct Case {
     int w, h;
     float sx;
@@ -74,13 +73,14 @@ TEST_F(LoadSceneTest, CaptureIsShownAndStretchedToTheScreenShape) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.w);
     fw::Screen::setSize(c.w, c.h);
+    fallwise::gameState().loading.lastFrame = pic;
     auto& s = loader();
     auto* capture = s.find("Capture");
     EXPECT_NEAR(capture->transform().localScale().x, c.sx, 1e-4);
     EXPECT_FLOAT_EQ(capture->transform().localScale().y, 1);
     const fw::Sprite& sp = capture->getComponent<fw::ui::Image>()->sprite;
     ASSERT_TRUE(sp.image());
-    EXPECT_EQ(sp.image()->width(), 64);
+    EXPECT_EQ(sp.image(), pic);
     EXPECT_EQ(sp.pivot, fw::Vec2(0.5f, 0.5f));
   }
 }
@@ -123,6 +123,32 @@ TEST_F(LoadSceneTest, LoadRemembersTheTargetAndSwitchesToTheLoadingScreen) {
   EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "ComingSoon");
   frames(1);
   EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+}
+
+TEST_F(LoadSceneTest, ShowsThePixelsOfTheFrameDrawnWhenLeaving) {
+  fw::Scene& s = newScene("Somewhere");
+  auto* cam = s.createObject("Cam")->addComponent<fw::Camera>();
+  cam->backgroundColor = {1, 0, 0, 1};
+  LoadScene::load("ComingSoon");
+  // The window draws the frame being left: its pixels are what the loading screen shows.
+  fw::Image drawn = fw::renderSceneToImage(s, 64, 36);
+  EXPECT_FALSE(fw::frameCaptureRequested());
+  frames(1);
+  ASSERT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+  const fw::Sprite& sp = fw::Engine::instance().scene()->find("Capture")->getComponent<fw::ui::Image>()->sprite;
+  ASSERT_TRUE(sp.image());
+  EXPECT_EQ(sp.image()->bytes(), drawn.bytes());
+  // The loading screen holds the only copy, gone with it.
+  EXPECT_EQ(fallwise::gameState().loading.lastFrame, nullptr);
+}
+
+TEST_F(LoadSceneTest, WithNoFrameDrawnTheScreenShowsNoPictureAndKeepsNoRequest) {
+  newScene("Somewhere");
+  LoadScene::load("ComingSoon");
+  frames(1);
+  ASSERT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+  EXPECT_FALSE(fw::frameCaptureRequested());
+  EXPECT_EQ(fw::Engine::instance().scene()->find("Capture")->getComponent<fw::ui::Image>()->sprite.image(), nullptr);
 }
 
 }  // namespace

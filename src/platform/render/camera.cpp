@@ -79,9 +79,8 @@ Vec2 Camera::screenToWorldPoint(Vec2 screen) const {
 Image Camera::renderToImage(int width, int height) const {
   if (width <= 0) width = pixelWidth();
   if (height <= 0) height = pixelHeight();
-  static std::unique_ptr<RenderDevice> device;
-  if (!device) device = RenderDevice::offscreen(width, height);
-  else device->resize(width, height);
+  // A device of its own, gone with its textures when done: one picture needs no cache.
+  std::unique_ptr<RenderDevice> device = RenderDevice::offscreen(width, height);
   if (!device || !device->sdl()) return Image(width, height, {0, 0, 0, 255});
   drawCamera(*device, scene(), *this);
   device->endFrame();

@@ -17,6 +17,7 @@ namespace fw {
 namespace {
 
 DebugShapeSource gDebugSource = nullptr;
+std::function<void(Image&&)> gCapture;
 
 struct Item {
   float z;
@@ -98,6 +99,10 @@ void drawDebugShapes(RenderDevice& d, const Scene& scene) {
 
 void setDebugShapeSource(DebugShapeSource source) { gDebugSource = source; }
 
+void captureNextFrame(std::function<void(Image&&)> done) { gCapture = std::move(done); }
+void cancelFrameCapture() { gCapture = nullptr; }
+bool frameCaptureRequested() { return bool(gCapture); }
+
 void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
   SDL_Renderer* r = d.sdl();
   int w = d.width(), h = d.height();
@@ -133,6 +138,11 @@ void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts) {
     SDL_RenderClear(r);
   }
   for (Camera* c : cams) drawCamera(d, scene, *c);
+  if (gCapture) {
+    auto done = std::move(gCapture);
+    gCapture = nullptr;
+    done(d.readPixels());
+  }
   if (opts.debugShapes) drawDebugShapes(d, scene);
   if (opts.ui) ui::drawCanvases(d, scene);
   d.endFrame();

@@ -1,6 +1,7 @@
 #pragma once
 // Drawing a whole scene: every enabled camera in depth order, then the UI canvases. The window,
 // screenshots and tests all draw through this one path.
+#include <functional>
 #include <vector>
 
 #include "platform/math/vec.h"
@@ -17,6 +18,13 @@ struct RenderOptions {
 
 // Renders `scene` off-screen at width x height pixels and reads it back.
 Image renderSceneToImage(const Scene& scene, int width, int height, const RenderOptions& opts = {});
+
+// The picture the cameras draw (no UI, no debug shapes) in the next frame drawn, read from that
+// frame itself: `done` runs while it is drawn. A later request replaces one not yet answered;
+// nothing is drawn only for it, so a run that draws no frames never answers.
+void captureNextFrame(std::function<void(Image&&)> done);
+void cancelFrameCapture();
+bool frameCaptureRequested();
 
 // Draws physics shapes when a physics world is present; installed by the physics side of the
 // engine (nothing is drawn while it is unset).

@@ -88,21 +88,27 @@ class OffscreenFrontend : public Frontend {
     scene_ = s;
     drawn_ = false;
     if (Time::isDevelopmentBuild() && Input::getKeyDown(Key::F3)) target_.debugShapes = !target_.debugShapes;
+    // A frame someone asked to keep (the loading screen's picture) is drawn as well.
+    if (frameCaptureRequested()) draw();
   }
   bool screenshot(const std::string& path) override {
-    if (!device_) device_ = RenderDevice::offscreen(w_, h_);
-    if (!device_) return false;
-    if (!drawn_) {
-      bool dbg = target_.debugShapes;
-      RenderOptions o;
-      o.debugShapes = dbg && Time::isDevelopmentBuild();
-      if (scene_) drawScene(*device_, *scene_, o);
-      drawn_ = true;
-    }
+    if (!draw()) return false;
     return device_->readPixels().savePNG(path);
   }
 
  private:
+  bool draw() {
+    if (!device_) device_ = RenderDevice::offscreen(w_, h_);
+    if (!device_) return false;
+    if (!drawn_) {
+      RenderOptions o;
+      o.debugShapes = target_.debugShapes && Time::isDevelopmentBuild();
+      if (scene_) drawScene(*device_, *scene_, o);
+      drawn_ = true;
+    }
+    return true;
+  }
+
   int w_, h_;
   Scene* scene_ = nullptr;
   bool drawn_ = false;
