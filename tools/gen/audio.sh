@@ -71,6 +71,13 @@ line "$TMP/f1.wav" 0.4 sine D5 F5 A5 C6 A5 F5 D5:2 C5 E5 G5 Bb5 G5 E5 C5:2 \
 line "$TMP/f2.wav" 1.6 triangle D3 C3 Bb2 A2
 tune "$OUT/foglifts_tune.wav" "$TMP/f1.wav" "$TMP/f2.wav"
 
+# Doorbell tune: a ding-dong over a walking bass, 8 bars at 128 bpm.
+line "$TMP/d1.wav" 0.234375 pluck E5 C5:3 - G4 A4 B4 E5 C5:3 - A4 G4 E4 F5 D5:3 - A4 B4 C5 \
+  D5 B4:3 - G4 A4 B4 E5 C5:3 - G4 A4 B4 E5 C5:3 - A4 G4 E4 F5 D5:3 - B4 C5 D5 C5:4 - - - -
+line "$TMP/d2.wav" 0.46875 triangle C3 E3 G3 E3 A2 C3 E3 C3 D3 F3 A3 F3 G2 B2 D3 B2 \
+  C3 E3 G3 E3 A2 C3 E3 C3 D3 F3 G2 B2 C3 G2 C3:2
+tune "$OUT/doorbell_tune.wav" "$TMP/d1.wav" "$TMP/d2.wav"
+
 # Pause tune: slow and quiet.
 line "$TMP/p1.wav" 0.5 sine E5 D5 C5 G4 A4 G4 E4:2
 line "$TMP/p2.wav" 1 sine C3 G2 A2 G2

@@ -565,12 +565,23 @@ def pic_portal():
     b += g(dan(pose="cheer", face="happy"), 420, 240, 0.32)
     return svg(b, 480, 320)
 
+def pic_bell():
+    # A crate lies on the bell and the trapdoor by the wire stays open; Dan falls through it.
+    b = screen_bg()
+    b += rect(40, 232, 130, 20, "#222633", 5, INK, 4) + rect(55, 222, 100, 12, "#e0392b", 4, INK, 3)
+    b += g(rect(-42, -84, 84, 84, "#b07a3a", 6, "#3d2410", 6) + line(-28, -70, 28, -14, "#3d2410", 8, op=0.6), 105, 222)
+    b += path("M 150 226 C 200 200, 260 200, 300 242", stroke="#ffc247", sw=5, op=0.8)
+    b += rect(290, 246, 160, 22, "#0c0f18") + rect(278, 240, 14, 26, "#f0c02a", 3, INK, 3) + rect(448, 240, 14, 26, "#f0c02a", 3, INK, 3)
+    b += g(dan(face="surprised"), 370, 290, 0.34)
+    b += poly([(352, 70), (388, 70), (388, 120), (406, 120), (370, 160), (334, 120), (352, 120)], "#ffffff", op=0.55)
+    return svg(b, 480, 320)
+
 SPRITES = {
     "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
     "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
     "pic_swipe_up": lambda: pic_swipe("up"), "pic_keys": pic_keys, "pic_exit": pic_exit,
     "pic_danger": pic_danger, "pic_remote": pic_remote,
-    "pic_pulsar": pic_pulsar, "pic_portal": pic_portal,
+    "pic_pulsar": pic_pulsar, "pic_portal": pic_portal, "pic_bell": pic_bell,
 }
 
 def write_art(out):

@@ -2,7 +2,8 @@
 catalogue entry is LNN_Name (scenes/LevelsProduction/LNN_Name.json and sprites/levels/LNN_Name/).
 
 A level file holds LOOK (a builder.Look: its colours and background motif), optionally START
-(the gravity it starts with, "Down" unless set) and build(L), which places everything on the
+(the gravity it starts with, "Down" unless set) and MUSIC (its tune under assets/, the game tune
+unless set), and build(L), which places everything on the
 Level L it is given. To add a level, add such a file; shared pieces (a new object, a new
 background motif) go into builder.py.
 """

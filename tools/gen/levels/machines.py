@@ -25,9 +25,10 @@ def magnet_bomb(L, x, y, force, law="LikeGForce", mass=None, name=None):
                       "position": _at(x, y), "overrides": overrides})
 
 
-def button(L, x, y, events, rot=0, name=None):
+def button(L, x, y, events, rot=0, name=None, push=None):
     """A floor button standing on the surface at (x, y) (its housing's foot), turned by rot.
-    events: (target name, message down, message up) each."""
+    events: (target name, message down, message up) each. push: the force that lifts the head
+    (the template's when None); a lighter push lets a weaker pull hold it down."""
     evs = []
     for target, down, up in events:
         e = {"obj": {"ref": target}}
@@ -36,9 +37,11 @@ def button(L, x, y, events, rot=0, name=None):
         if up:
             e["messageUp"] = up
         evs.append(e)
+    overrides = [{"path": ".", "type": "ButtonObject", "events": evs}]
+    if push is not None:
+        overrides.append({"path": "Head", "type": "SliderJoint", "motor": {"motorSpeed": 2, "maxMotorTorque": push}})
     L.objects.append({"template": "objects/Button", "name": name or L.name("Button"),
-                      "position": _at(x, y + 0.4), "rotation": rot,
-                      "overrides": [{"path": ".", "type": "ButtonObject", "events": evs}]})
+                      "position": _at(x, y + 0.4), "rotation": rot, "overrides": overrides})
 
 
 def door(L, x, y, name, stroke=1.0, state=None, scale=1.0, rot=0):
