@@ -120,9 +120,14 @@ class Component : public Tracked {
   bool destroyNotified_ = false;
 };
 
+// A hook of Component whose type is Sig. An alias, because clang reads "Sig ::fw::Component::*"
+// as a name nested in Sig.
+template <class Sig>
+using ComponentHook = Sig Component::*;
+
 // Whether T overrides the hook `fn` of Component (whose type is Sig of Component).
 #define FW_HOOK_BIT(T, fn, bit, Sig) \
-  (std::is_same_v<decltype(&T::fn), Sig ::fw::Component::*> ? 0u : uint32_t(::fw::hooks::bit))
+  (std::is_same_v<decltype(&T::fn), ::fw::ComponentHook<Sig>> ? 0u : uint32_t(::fw::hooks::bit))
 
 // In the class body of every component type: FW_COMPONENT(MyType)
 #define FW_COMPONENT(T)                                                                           \
