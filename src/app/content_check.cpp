@@ -25,7 +25,8 @@ const char* kind(const Json& j) {
   if (j.isNull()) return "null";
   if (j.isNumber()) {
     double d = j.asDouble();
-    return d == double((long long)d) && d >= -9e15 && d <= 9e15 ? "an integer" : "a number";
+    // The range first: converting a double beyond long long is undefined.
+    return d >= -9e15 && d <= 9e15 && d == double((long long)d) ? "an integer" : "a number";
   }
   return "a value";
 }

@@ -50,6 +50,38 @@ std::string firstNumber(const std::string& text, const std::string& with) {
   return text + with;
 }
 
+// The first number with a fraction (a float field in scenes and templates) replaced by `with`;
+// the text as it is when it has none.
+std::string firstFraction(const std::string& text, const std::string& with) {
+  for (size_t i = 1; i < text.size(); ++i) {
+    if (!std::isdigit((unsigned char)text[i]) || std::string(":[, \n-").find(text[i - 1]) == std::string::npos) continue;
+    size_t begin = text[i - 1] == '-' ? i - 1 : i, end = i;
+    while (end < text.size() && std::string("0123456789.eE+-").find(text[end]) != std::string::npos) ++end;
+    if (text.substr(begin, end - begin).find('.') == std::string::npos) {
+      i = end;
+      continue;
+    }
+    bool inString = false;
+    for (size_t j = 0; j < begin; ++j)
+      if (text[j] == '"' && (j == 0 || text[j - 1] != '\\')) inString = !inString;
+    if (!inString) return text.substr(0, begin) + with + text.substr(end);
+    i = end;
+  }
+  return text;
+}
+
+// The value of the first of the integer fields below replaced by `with`; the text as it is
+// when it has none of them.
+std::string firstIntegerField(const std::string& text, const std::string& with) {
+  size_t best = std::string::npos;
+  for (const char* key : {"\"fontSize\": ", "\"sortOrder\": ", "\"count\": "})
+    best = std::min(best, text.find(key));
+  if (best == std::string::npos) return text;
+  size_t begin = text.find(": ", best) + 2, end = begin;
+  while (end < text.size() && std::string("0123456789-").find(text[end]) != std::string::npos) ++end;
+  return end == begin ? text : text.substr(0, begin) + with + text.substr(end);
+}
+
 // The first text value "..." (after a colon or in a list) replaced by "".
 std::string firstTextEmptied(const std::string& text) {
   for (size_t i = 1; i < text.size(); ++i) {
@@ -101,6 +133,8 @@ const std::vector<Mutation>& mutations() {
       {"missing_key", firstKeyRemoved},
       {"beyond_double", [](const std::string& t) { return firstNumber(t, "1e999"); }},
       {"beyond_float", [](const std::string& t) { return firstNumber(t, "1e39"); }},
+      {"float_field_beyond", [](const std::string& t) { return firstFraction(t, "1e39"); }},
+      {"int_field_beyond", [](const std::string& t) { return firstIntegerField(t, "1e20"); }},
       {"empty_text", firstTextEmptied},
       {"deep_nesting", [](const std::string&) { return deep(100000); }},
       {"binary_junk", [](const std::string&) { return junk(); }},
@@ -184,6 +218,7 @@ TEST_P(MalformedContent, IsNamedAndSurvived) {
     // A scene or template is broken for sure by these; the others may leave an optional field
     // out or change a value the loader accepts, and then the level simply plays.
     const bool surelyBroken = m == "truncated" || m == "wrong_type" || m == "beyond_double" ||
+                              m == "float_field_beyond" || m == "int_field_beyond" ||
                               m == "deep_nesting" || m == "binary_junk" || m == "empty_file";
     if (!surelyBroken && text.find("LOAD FAILED") == std::string::npos) {
       EXPECT_NE(text.find("SCENE LevelsProduction/L01_Upside"), std::string::npos) << text;

@@ -1,5 +1,7 @@
 #include "platform/json/json.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
 
 #include "platform/json/json_node.h"
@@ -229,7 +231,11 @@ std::string Json::asString(const std::string& def) const {
   return typed(node_)->is_string() ? typed(node_)->get_ref<const std::string&>() : def;
 }
 int Json::asInt(int def) const { return isInt() ? int(typed(node_)->get<ordered_json::number_integer_t>()) : def; }
-float Json::asFloat(float def) const { return typed(node_)->is_number() ? typed(node_)->get<float>() : def; }
+float Json::asFloat(float def) const {
+  if (!typed(node_)->is_number()) return def;
+  // Held at the float's ends: converting a double beyond them would be undefined.
+  return float(std::clamp(typed(node_)->get<double>(), double(-FLT_MAX), double(FLT_MAX)));
+}
 double Json::asDouble(double def) const { return typed(node_)->is_number() ? typed(node_)->get<double>() : def; }
 bool Json::asBool(bool def) const { return typed(node_)->is_boolean() ? typed(node_)->get<bool>() : def; }
 

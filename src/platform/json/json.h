@@ -30,7 +30,7 @@ class Json {
 
   std::string asString(const std::string& def = {}) const;
   int asInt(int def = 0) const;  // integers only (see isInt)
-  float asFloat(float def = 0) const;
+  float asFloat(float def = 0) const;  // a number beyond a float is held at its ends
   double asDouble(double def = 0) const;
   bool asBool(bool def = false) const;
 

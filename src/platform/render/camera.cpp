@@ -1,6 +1,7 @@
 #include "platform/render/camera.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/input/input.h"
 #include "platform/render/render.h"
@@ -19,7 +20,7 @@ FW_REGISTER(Camera, Component) {
 
 void FieldTraits<LayerMask>::read(Node j, LayerMask& v, LoadContext& c) {
   if (j.isInteger()) {
-    v.bits = uint32_t(j.asInteger());
+    v.bits = uint32_t(detail::readInteger(j, c, 0, UINT32_MAX));
     return;
   }
   if (!j.isList()) detail::expected(c, "a list of layer names or a bit mask", j);

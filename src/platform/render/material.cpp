@@ -38,7 +38,7 @@ void FieldTraits<Material>::read(Node j, Material& v, LoadContext& c) {
     if (k == "shader") {
       FieldTraits<Material::Shader>::read(val, v.shader, c);
     } else if (val.isNumber()) {
-      v.setFloat(k, val.asFloat());
+      v.setFloat(k, detail::readFloat(val, c));
     } else if (endsWith(k, "Color") || (val.isText() && val.asText().rfind('#', 0) == 0)) {
       Color col;
       FieldTraits<Color>::read(val, col, c);

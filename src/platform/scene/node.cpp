@@ -1,5 +1,10 @@
 #include "platform/scene/node.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
 #include "platform/json/json_node.h"
 
 namespace fw {
@@ -42,14 +47,64 @@ bool Node::asBool() const {
 
 long long Node::asInteger() const {
   const JsonNode& j = jsonOf(*this);
-  if (j.is_number_integer() || j.is_number_unsigned()) return j.get<long long>();
-  if (j.is_number_float()) return (long long)j.get<double>();
+  if (j.is_number_unsigned()) {
+    auto u = j.get<unsigned long long>();
+    return u > (unsigned long long)LLONG_MAX ? LLONG_MAX : (long long)u;
+  }
+  if (j.is_number_integer()) return j.get<long long>();
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (std::isnan(d)) return 0;
+    // 2^63 is the first double beyond long long; converting one past it would be undefined.
+    if (d >= 9223372036854775808.0) return LLONG_MAX;
+    if (d < -9223372036854775808.0) return LLONG_MIN;
+    return (long long)d;
+  }
   return 0;
 }
 
 double Node::asNumber() const {
   const JsonNode& j = jsonOf(*this);
   return j.is_number() ? j.get<double>() : 0.0;
+}
+
+float Node::asFloat() const {
+  double d = asNumber();
+  if (std::isnan(d)) return 0;
+  return float(std::clamp(d, double(-FLT_MAX), double(FLT_MAX)));
+}
+
+bool Node::fitsFloat() const {
+  if (!isNumber()) return false;
+  double d = asNumber();
+  return std::isfinite(d) && std::fabs(d) <= double(FLT_MAX);
+}
+
+bool Node::exactInteger(long long& out) const {
+  const JsonNode& j = jsonOf(*this);
+  if (j.is_number_unsigned()) {
+    auto u = j.get<unsigned long long>();
+    if (u > (unsigned long long)LLONG_MAX) return false;
+    out = (long long)u;
+    return true;
+  }
+  if (j.is_number_integer()) {
+    out = j.get<long long>();
+    return true;
+  }
+  if (j.is_number_float()) {
+    double d = j.get<double>();
+    if (!std::isfinite(d) || d != std::trunc(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+      return false;
+    out = (long long)d;
+    return true;
+  }
+  return false;
+}
+
+std::string Node::numberText() const {
+  const JsonNode& j = jsonOf(*this);
+  return j.is_number() ? j.dump() : std::string();
 }
 
 std::string Node::asText() const {

@@ -35,10 +35,18 @@ class Node {
   bool isObject() const { return kind() == NodeKind::Object; }
 
   bool asBool() const;
-  long long asInteger() const;  // numbers only; a fraction is cut off
+  // Numbers only; a fraction is cut off, a number beyond long long is held at its end.
+  long long asInteger() const;
   double asNumber() const;
-  float asFloat() const { return float(asNumber()); }
+  // Held at the float's ends for a number beyond them (readers check with fitsFloat first).
+  float asFloat() const;
   std::string asText() const;
+  // A number a float holds (finite, within +-FLT_MAX).
+  bool fitsFloat() const;
+  // An integer, or a number with no fraction, within long long; false for anything else.
+  bool exactInteger(long long& out) const;
+  // The number as the file wrote it, near enough for a message ("1e+39", "-7").
+  std::string numberText() const;
 
   // Items of a list or members of an object; 0 for anything else.
   std::size_t size() const;

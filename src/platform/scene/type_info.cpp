@@ -1,6 +1,7 @@
 #include "platform/scene/type_info.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
@@ -134,7 +135,9 @@ void FieldTraits<Color>::read(Node j, Color& v, LoadContext& c) {
   float f[4] = {1, 1, 1, 1};
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].isNumber()) detail::expected(c, "[r, g, b, a]", j);
-    f[i] = j[i].asFloat();
+    c.pushPlace("[" + std::to_string(i) + "]");
+    f[i] = detail::readFloat(j[i], c);
+    c.popPlace();
   }
   v = {f[0], f[1], f[2], f[3]};
 }
@@ -162,6 +165,22 @@ std::vector<std::string> splitEnumNames(const char* text) {
 
 void expected(LoadContext& ctx, const char* what, Node j) {
   ctx.fail(std::string("expected ") + what + ", found " + kindName(j.kind()));
+  std::abort();  // fail() throws
+}
+
+float readFloat(Node j, LoadContext& ctx, const char* what) {
+  if (!j.isNumber()) expected(ctx, what, j);
+  if (!j.fitsFloat()) ctx.fail(j.numberText() + " is beyond the range of a float");
+  return j.asFloat();
+}
+
+long long readInteger(Node j, LoadContext& ctx, long long lo, long long hi) {
+  if (!j.isNumber()) expected(ctx, "an integer", j);
+  long long x = 0;
+  if (j.exactInteger(x) && x >= lo && x <= hi) return x;
+  double d = j.asNumber();
+  if (j.kind() == NodeKind::Number && d != std::trunc(d)) expected(ctx, "an integer", j);
+  ctx.fail(j.numberText() + " is outside " + std::to_string(lo) + ".." + std::to_string(hi));
   std::abort();  // fail() throws
 }
 

@@ -6,7 +6,9 @@
 // In the source:   FW_REGISTER(Door, fw::Component) { t.field("speed", &Door::speed); t.message("open", &Door::open); }
 // Enumerations (at global scope):   FW_ENUM(Door::State, Open, Closed)
 // Records:   FW_RECORD(Tutorial::Preset) { t.field("text", &Tutorial::Preset::text); }
+#include <climits>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -108,6 +110,20 @@ struct FieldTraits;  // specialised per supported value type
 
 namespace detail {
 [[noreturn]] void expected(LoadContext& ctx, const char* what, Node j);
+// A number a float holds; anything else fails, naming the number when it is one.
+float readFloat(Node j, LoadContext& ctx, const char* what = "a number");
+// An integer (or a number without fraction) within lo..hi; anything else fails.
+long long readInteger(Node j, LoadContext& ctx, long long lo, long long hi);
+template <class T>
+constexpr long long lowestOf() {
+  return std::is_signed_v<T> ? (long long)std::numeric_limits<T>::min() : 0;
+}
+template <class T>
+constexpr long long highestOf() {
+  return (unsigned long long)std::numeric_limits<T>::max() > (unsigned long long)std::numeric_limits<long long>::max()
+             ? std::numeric_limits<long long>::max()
+             : (long long)std::numeric_limits<T>::max();
+}
 }  // namespace detail
 
 template <>
@@ -121,17 +137,19 @@ struct FieldTraits<bool> {
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
   static void read(Node j, T& v, LoadContext& c) {
-    if (j.isInteger()) v = T(j.asInteger());
-    else if (j.kind() == NodeKind::Number && j.asNumber() == double((long long)j.asNumber())) v = T(j.asNumber());
-    else detail::expected(c, "an integer", j);
+    v = T(detail::readInteger(j, c, detail::lowestOf<T>(), detail::highestOf<T>()));
   }
   static Value write(const T& v, SaveContext&) { return v; }
 };
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_floating_point_v<T>>> {
   static void read(Node j, T& v, LoadContext& c) {
-    if (!j.isNumber()) detail::expected(c, "a number", j);
-    v = T(j.asNumber());
+    if constexpr (std::is_same_v<T, float>) {
+      v = detail::readFloat(j, c);
+    } else {
+      if (!j.isNumber()) detail::expected(c, "a number", j);
+      v = T(j.asNumber());  // a parsed number is always finite
+    }
   }
   static Value write(const T& v, SaveContext&) { return v; }
 };
@@ -151,7 +169,9 @@ void readFloats(Node j, V& v, LoadContext& c, const char* what, size_t minN) {
   float* f = reinterpret_cast<float*>(&v);
   for (size_t i = 0; i < j.size(); ++i) {
     if (!j[i].isNumber()) expected(c, what, j);
-    f[i] = j[i].asFloat();
+    c.pushPlace("[" + std::to_string(i) + "]");
+    f[i] = readFloat(j[i], c);
+    c.popPlace();
   }
 }
 }  // namespace detail
@@ -195,7 +215,7 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
       c.fail("unknown value \"" + s + "\"");
     }
     if (j.isInteger()) {
-      v = E(int(j.asInteger()));
+      v = E(int(detail::readInteger(j, c, INT_MIN, INT_MAX)));
       return;
     }
     detail::expected(c, "a name", j);

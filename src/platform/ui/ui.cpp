@@ -22,8 +22,8 @@ namespace fw {
 void FieldTraits<ui::MessageValue>::read(Node j, ui::MessageValue& v, LoadContext& c) {
   if (j.isNull()) v.value = std::monostate{};
   else if (j.isBool()) v.value = j.asBool();
-  else if (j.isInteger()) v.value = int(j.asInteger());
-  else if (j.isNumber()) v.value = j.asFloat();
+  else if (j.isInteger()) v.value = int(detail::readInteger(j, c, INT_MIN, INT_MAX));
+  else if (j.isNumber()) v.value = detail::readFloat(j, c);
   else if (j.isText()) v.value = j.asText();
   else detail::expected(c, "null, true/false, a number or a text", j);
 }
