@@ -108,7 +108,10 @@ std::vector<uint8_t> Image::encodePNG() const {
 }
 
 Image Image::decodePNG(const std::vector<uint8_t>& png) {
-  if (png.empty()) return {};
+  // SDL_image picks its decoder by the data's magic, whatever type it is told: without this, a
+  // file that starts like another format (a GIMP picture, say) reaches that format's decoder.
+  static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (png.size() < sizeof kSignature || !std::equal(kSignature, kSignature + 8, png.begin())) return {};
   ensureRenderLibraries();
   SDL_RWops* rw = SDL_RWFromConstMem(png.data(), int(png.size()));
   if (!rw) return {};

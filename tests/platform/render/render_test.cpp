@@ -294,6 +294,9 @@ TEST_F(Render, PngRoundTripKeepsEveryPixel) {
 
   EXPECT_TRUE(Image::decodePNG({1, 2, 3, 4}).empty());
   EXPECT_TRUE(Image::decodePNG({}).empty());
+  // Another format's magic (a GIMP picture claiming a size beyond any memory) is no PNG.
+  const std::string xcf("gimp xcf \x89Pcf \ngimp xcf \x1a\nI");
+  EXPECT_TRUE(Image::decodePNG(std::vector<uint8_t>(xcf.begin(), xcf.end())).empty());
   ASSERT_TRUE(img.savePNG(dir.file("x.png")));
   EXPECT_EQ(Image::loadFile(dir.file("x.png")).bytes(), img.bytes());
   EXPECT_FALSE(img.savePNG(dir.file("no/such/dir/x.png")));
