@@ -1,6 +1,7 @@
 #include "mechanisms/chain.h"
 
 #include "core/physics_controller.h"
+#include "platform/audio/audio.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
@@ -188,6 +189,7 @@ void Chain::jointBreak() {
   if (broken) return;
   broken = true;
   fw::Log::line("chain " + gameObject().name() + " broke");
+  if (auto* sound = getComponent<fw::AudioSource>()) sound->play();
   for (fw::Transform* ch : transform().children()) {
     destroyJoints(ch->gameObject());
     ch->gameObject().setLayerName("Stars");

@@ -4,6 +4,7 @@
 
 #include "core/level_session.h"
 #include "hero/player_doll.h"
+#include "platform/audio/audio.h"
 #include "platform/log/log.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
@@ -141,6 +142,18 @@ void SawOld::update() {
     rigid->setVelocity(moveVec);
   }
   if (active) rigid->setAngularVelocity(rotationSpeed);
+}
+
+void SawOld::activateRotation() {
+  if (!active)
+    if (auto* hum = getComponent<fw::AudioSource>()) hum->play();
+  active = true;
+}
+
+void SawOld::deactivateRotation() {
+  if (active)
+    if (auto* hum = getComponent<fw::AudioSource>()) hum->stop();
+  active = false;
 }
 
 void SawOld::bladeCollide(const fw::Collision& contact) {

@@ -71,8 +71,9 @@ class SawOld : public fw::Component {
   fw::Ref<fw::GameObject> player;
 
   // Reached by name (button messages).
-  void activateRotation() { active = true; }
-  void deactivateRotation() { active = false; }
+  // The hum stops with the spin.
+  void activateRotation();
+  void deactivateRotation();
   void activateMoving() { moving = true; }
   void deactivateMoving() { moving = false; }
 

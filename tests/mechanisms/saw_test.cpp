@@ -6,6 +6,7 @@
 
 #include "objects/hero_level.h"
 #include "objects/object_fixture.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/physics.h"
 
 using namespace fallwise;
@@ -130,6 +131,44 @@ TEST_F(SawTest, EachSwitchActsAlone) {
     EXPECT_EQ(std::abs(blade()->angularVelocity()) > 700, c.spins);
     EXPECT_EQ(blade()->velocity().length() > 1, c.travels);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped templates, as the levels place them.
+TEST_F(SawTest, TheShippedSawsShuttleSpinHumAndKill) {
+  loadLevel(R"(,
+    {"template": "objects/ShuttleSaw", "name": "Shuttle", "position": [0, -4]},
+    {"template": "objects/Saw", "name": "Disc", "position": [0, 0]})",
+            {0, 6}, {0, -9.8f});
+  publishHero();
+  auto* s = find("Shuttle")->getComponent<SawOld>();
+  auto* hum = find("Shuttle")->getComponent<fw::AudioSource>();
+  ASSERT_TRUE(s && hum);
+  EXPECT_FLOAT_EQ(s->railLength(), 4);
+  EXPECT_TRUE(hum->isPlaying());
+  float lo = 1e9f, hi = -1e9f;
+  for (int i = 0; i < 60 * 6; ++i) {
+    frames(1);
+    float x = find("Shuttle/Blade")->transform().position().x;
+    lo = std::min(lo, x);
+    hi = std::max(hi, x);
+  }
+  EXPECT_LT(lo, -1.5f);
+  EXPECT_GT(hi, 1.5f);
+  EXPECT_NEAR(find("Shuttle/Blade")->transform().position().y, -4, 0.05f) << "gravity does not pull it off";
+  find("Shuttle")->sendMessage("deactivateRotation");
+  EXPECT_FALSE(hum->isPlaying());
+  find("Shuttle")->sendMessage("activateRotation");
+  EXPECT_TRUE(hum->isPlaying());
+
+  // The pinned disc stays where it is and kills on touch.
+  place("Hero/Hand", {0, 0.7f, 0});
+  frames(3);
+  EXPECT_TRUE(failed());
+  EXPECT_NEAR(find("Disc/Disc")->transform().position().y, 0, 0.01f);
 }
 
 }  // namespace

@@ -576,12 +576,27 @@ def pic_bell():
     b += poly([(352, 70), (388, 70), (388, 120), (406, 120), (370, 160), (334, 120), (352, 120)], "#ffffff", op=0.55)
     return svg(b, 480, 320)
 
+def pic_saw():
+    # A crate holds a floor button down, and the saw beside it stands still.
+    b = screen_bg()
+    b += rect(50, 236, 170, 16, "#b3161f", 6, INK, 4)
+    b += rect(82, 146, 106, 90, "#b07a3c", 6, INK, 5)
+    b += line(96, 160, 174, 222, INK, 5, op=0.5)
+    teeth = []
+    for k in range(18):
+        a0, a1 = 2 * math.pi * k / 18, 2 * math.pi * (k + 0.5) / 18
+        teeth += [(340 + 70 * math.cos(a0), 150 + 70 * math.sin(a0)), (340 + 84 * math.cos(a1), 150 + 84 * math.sin(a1))]
+    b += poly(teeth, "#d9dee4", INK, 4)
+    b += circle(340, 150, 58, "#aab3bd", INK, 3) + circle(340, 150, 16, "#c23b2b", INK, 4)
+    b += rect(300, 260, 80, 14, "#2d3238", 6)
+    return svg(b, 480, 320)
+
 SPRITES = {
     "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
     "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
     "pic_swipe_up": lambda: pic_swipe("up"), "pic_keys": pic_keys, "pic_exit": pic_exit,
     "pic_danger": pic_danger, "pic_remote": pic_remote,
-    "pic_pulsar": pic_pulsar, "pic_portal": pic_portal, "pic_bell": pic_bell,
+    "pic_pulsar": pic_pulsar, "pic_portal": pic_portal, "pic_bell": pic_bell, "pic_saw": pic_saw,
 }
 
 def write_art(out):

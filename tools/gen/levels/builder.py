@@ -87,6 +87,9 @@ def extra_motif(w, h, accent, motif):
         for _ in range(50):
             parts.append(f'<circle cx="{rnd.randint(0, w)}" cy="{rnd.randint(0, h)}" r="{rnd.randint(2, 6)}" '
                          f'fill="{accent}" fill-opacity="{rnd.uniform(0.1, 0.35):.3f}"/>')
+    elif motif == "sawmill":
+        from .sawmill_parts import sawmill_motif
+        parts += sawmill_motif(w, h, accent)
     return parts
 
 
