@@ -78,6 +78,12 @@ line "$TMP/d2.wav" 0.46875 triangle C3 E3 G3 E3 A2 C3 E3 C3 D3 F3 A3 F3 G2 B2 D3
   C3 E3 G3 E3 A2 C3 E3 C3 D3 F3 G2 B2 C3 G2 C3:2
 tune "$OUT/doorbell_tune.wav" "$TMP/d1.wav" "$TMP/d2.wav"
 
+# Sawmill tune: a chugging sawtooth bass under a buzzing figure, 4 bars at 140 bpm.
+line "$TMP/s1.wav" 0.2142857 sawtooth D5 - D5 F5 E5 - C5 - D5 - D5 F5 G5 - F5 E5 \
+  D5 - A4 - C5 - D5 - F5 E5 D5 C5 A4:4
+line "$TMP/s2.wav" 0.4285714 sawtooth D2 D2 D2 D2 Bb1 Bb1 C2 C2 D2 D2 F2 F2 G2 G2 A1 A1
+tune "$OUT/sawmill_tune.wav" "$TMP/s1.wav" "$TMP/s2.wav"
+
 # Pause tune: slow and quiet.
 line "$TMP/p1.wav" 0.5 sine E5 D5 C5 G4 A4 G4 E4:2
 line "$TMP/p2.wav" 1 sine C3 G2 A2 G2
