@@ -13,6 +13,7 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/scene_loader.h"
 #include "platform/time/time.h"
+#include "platform/window/display.h"
 
 namespace fwtest {
 
@@ -26,6 +27,7 @@ class EngineTest : public ::testing::Test {
     fw::Engine::instance().reset();
     fw::Time::reset();
     fw::Input::reset();
+    fw::Display::reset();
     fw::Log::clearRecent();
     fw::Resources::setRoot(assetsDir());
     // Reports from levels under test go to a closed local port, never out of the machine.

@@ -120,6 +120,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& args) {
         throw std::invalid_argument("--size must be between 320x240 and 8192x8192, not \"" + v + "\"");
       c.width = int(w);
       c.height = int(h);
+      c.sizeGiven = true;
     } else if (a == "--stats-url") c.statsUrl = value();
     else if (a == "--no-stats") c.noStats = true;
     else if (a == "--screenshot") c.screenshot = value();

@@ -14,6 +14,7 @@ struct CommandLine {
   bool noStats = false;
   unsigned long long seed = 1;
   int width = 1280, height = 720;
+  bool sizeGiven = false;
   long long at = -1;
   bool help = false;
   bool version = false;

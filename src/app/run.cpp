@@ -15,6 +15,7 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
+#include "platform/window/display.h"
 #include "app/services.h"
 
 namespace fw {
@@ -78,6 +79,7 @@ int runApp(const CommandLine& cl) {
   fo.width = cl.width;
   fo.height = cl.height;
   fo.offscreen = cl.headless && !cl.screenshot.empty();
+  fo.sizeGiven = cl.sizeGiven;
   std::unique_ptr<Frontend> frontend = createFrontend(fo);
   if (!frontend) {
     std::cerr << "fallwise: cannot open a window (no display? --headless runs without one)\n";
@@ -90,6 +92,7 @@ int runApp(const CommandLine& cl) {
   engine.onSceneStarted.push_back([&](const std::string&) { justStarted = true; });
   engine.addHook(Phase::Input, [&](Scene*) {
     Input::beginFrame();
+    Display::beginFrame();
     if (!frontend->pumpEvents()) engine.quit(0);
   });
   engine.addHook(Phase::AfterSwitch, [&](Scene* s) {
@@ -152,6 +155,7 @@ int runApp(const CommandLine& cl) {
   }
   int status = engine.exitStatus();
   engine.reset();
+  if (!cl.headless) rememberWindow();
   frontend.reset();
   stopServices();
   Log::closeFile();

@@ -4,11 +4,14 @@
 #include <memory>
 
 #include "app/command_line.h"
+#include "analytics/stat.h"
 #include "core/game_state.h"
+#include "platform/audio/audio.h"
 #include "platform/device/device.h"
 #include "platform/http/http.h"
 #include "platform/log/log.h"
 #include "platform/storage/kv_store.h"
+#include "platform/window/display.h"
 
 namespace fw {
 
@@ -36,7 +39,29 @@ bool startServices(const CommandLine& cl, std::string& error) {
   Prefs::open(dir);
   runState->game.options.load();
   runState->game.noStats = cl.noStats;
+  applySettings(runState->game.options);
   return true;
+}
+
+void applySettings(const fallwise::UserSettings& o) {
+  Audio::setMusicVolume(o.musicVolume);
+  Audio::setSoundVolume(o.soundVolume);
+  Audio::setMusicFade(1);
+  Display::reset();
+  Display::reportFullscreen(o.fullscreen);
+  if (o.window) Display::reportPlace({o.window->x, o.window->y, o.window->width, o.window->height});
+  Log::format("SETTINGS music {0} sound {1} fullscreen {2} statistics {3}", int(Audio::musicVolume() * 100 + 0.5f),
+              int(Audio::soundVolume() * 100 + 0.5f), Display::fullscreen() ? "on" : "off",
+              fallwise::Stat::allowed() ? "on" : "off");
+}
+
+void rememberWindow() {
+  if (!runState) return;
+  fallwise::UserSettings& o = runState->game.options;
+  fallwise::UserSettings before = o;
+  o.fullscreen = Display::fullscreen();
+  if (auto p = Display::place()) o.window = fallwise::UserSettings::WindowPlace{p->x, p->y, p->width, p->height};
+  if (!(o == before)) o.save();
 }
 
 void stopServices() {

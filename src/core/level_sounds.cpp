@@ -6,6 +6,7 @@ void LevelSounds::awake() {
   source_.reset(gameObject().addComponent<fw::AudioSource>());
   source_->clip = inPause;
   source_->loop = true;
+  source_->music = true;
   if (playOnLoad) source_->play();
 }
 

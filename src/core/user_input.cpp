@@ -5,6 +5,9 @@
 #include "core/level_manager.h"
 #include "core/physics_controller.h"
 #include "platform/input/input.h"
+#include "platform/window/display.h"
+#include "progress/user_settings.h"
+#include "ui/settings_menu.h"
 
 namespace fallwise {
 
@@ -17,17 +20,30 @@ void UserInput::awake() {
 
 void UserInput::update() {
   if (!manager) return;
-  const bool escape = fw::Input::getKeyDown(fw::Key::Escape);
+  // The settings screen over the pause menu takes every key and click.
+  if (SettingsMenu::isOpenIn(scene())) return;
+  using Action = UserSettings::Action;
+  const UserSettings& keys = userSettings();
+  auto pressed = [&](Action a, fw::Key pad) {
+    return fw::Input::getScancodeDown(keys.key(a)) || fw::Input::getKeyDown(pad);
+  };
+  // Escape pauses whatever else is bound; the pause binding is a second key for it.
+  const bool escape = fw::Input::getKeyDown(fw::Key::Escape) || fw::Input::getScancodeDown(keys.key(Action::Pause));
   if (manager->isGameEnded()) {
     // Only the pause request still goes through (and the level manager refuses it).
     if (escape) manager->pause();
     return;
   }
+  // The window lost the focus during play: the pause menu, as Escape would open it.
+  if (fw::Display::focusLost() && !manager->pauseFlag) {
+    manager->pause();
+    return;
+  }
 
-  if (fw::Input::getKeyDown(fw::Key::A)) manager->changeGravity(Direction::Left);
-  else if (fw::Input::getKeyDown(fw::Key::D)) manager->changeGravity(Direction::Right);
-  else if (fw::Input::getKeyDown(fw::Key::W)) manager->changeGravity(Direction::Up);
-  else if (fw::Input::getKeyDown(fw::Key::S)) manager->changeGravity(Direction::Down);
+  if (pressed(Action::Left, fw::Key::PadLeft)) manager->changeGravity(Direction::Left);
+  else if (pressed(Action::Right, fw::Key::PadRight)) manager->changeGravity(Direction::Right);
+  else if (pressed(Action::Up, fw::Key::PadUp)) manager->changeGravity(Direction::Up);
+  else if (pressed(Action::Down, fw::Key::PadDown)) manager->changeGravity(Direction::Down);
 
   if (escape) {
     manager->pause();

@@ -1,5 +1,7 @@
 #pragma once
-// Swipes (the first touch) and W/A/S/D turn gravity; Escape toggles the pause menu. There is no
+// Swipes (the first touch), the keys bound in the settings (W/A/S/D by default, by position) and
+// a gamepad's d-pad and stick turn gravity; Escape (and the pause key) toggles the pause menu,
+// which also opens by itself when the window loses the focus during play. There is no
 // minimum swipe length: the first moving frame starts a swipe and every later moving frame
 // judges the direction again from where it began.
 #include "platform/math/vec.h"

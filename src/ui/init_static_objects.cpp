@@ -11,6 +11,7 @@
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
 #include "ui/game_settings.h"
+#include "ui/settings_menu.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
 
@@ -31,7 +32,8 @@ void InitStaticObjects::startUp() {
   localSettings().load(readCharacterUnlockMap(PersOpener.text, PersOpener.path));
   localSettings().playerType = LocalSettings::PlayerType::Man;
 
-  localSettings().lang = ui::systemLanguageIsRussian() ? LocalSettings::LANG_RUSSIAN : LANG_ENGLISH;
+  // --lang, else the player's choice, else the system's language.
+  localSettings().lang = SettingsMenu::russianChosen() ? LocalSettings::LANG_RUSSIAN : LANG_ENGLISH;
   if (fw::Time::isDevelopmentBuild() && UseForceLang) localSettings().lang = ForceLang;
 
   bool russian = localSettings().lang == LocalSettings::LANG_RUSSIAN;
@@ -61,6 +63,14 @@ void InitStaticObjects::goToOverride() {
     return;
   }
   fw::SceneManager::loadScene(name);
+}
+
+void InitStaticObjects::openSettings() {
+  fw::Ref<fw::GameObject> caption = PlayBtnText;
+  // The language may have changed: the Play caption follows.
+  SettingsMenu::open(scene(), SettingsTemplate, true, [caption] {
+    if (caption) ui::setText(caption.get(), translator().getKey("play"));
+  });
 }
 
 void InitStaticObjects::click() {
@@ -96,9 +106,11 @@ FW_REGISTER(InitStaticObjects, fw::Component) {
   t.field("ComicsMap", &InitStaticObjects::ComicsMap);
   t.field("LevelMap", &InitStaticObjects::LevelMap);
   t.field("PlayBtnText", &InitStaticObjects::PlayBtnText);
+  t.field("SettingsTemplate", &InitStaticObjects::SettingsTemplate);
   t.field("UseForceLang", &InitStaticObjects::UseForceLang);
   t.field("ForceLang", &InitStaticObjects::ForceLang);
   t.message("click", &InitStaticObjects::click);
+  t.message("openSettings", &InitStaticObjects::openSettings);
 }
 
 }  // namespace fallwise

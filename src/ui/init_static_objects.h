@@ -1,6 +1,7 @@
 #pragma once
 // The start scene's start-up (progress, language and its table, comics schedule, social SDK,
 // analytics) and its Play button.
+#include "platform/scene/prefab.h"
 #include "platform/scene/type_info.h"
 
 namespace fallwise {
@@ -21,6 +22,7 @@ class InitStaticObjects : public fw::Component {
   fw::TextAsset ComicsMap;
   fw::TextAsset LevelMap;
   fw::Ref<fw::GameObject> PlayBtnText;
+  fw::Prefab SettingsTemplate;
   bool UseForceLang = false;
   int ForceLang = LANG_ENGLISH;
 
@@ -28,6 +30,7 @@ class InitStaticObjects : public fw::Component {
 
   void awake() override;
   void click();
+  void openSettings();
 
  private:
   void startUp();

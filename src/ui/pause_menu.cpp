@@ -4,6 +4,7 @@
 #include "core/level_session.h"
 #include "platform/time/time.h"
 #include "progress/local_settings.h"
+#include "ui/settings_menu.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
 #include "ui/yes_no_window.h"
@@ -16,13 +17,29 @@ void PauseMenu::start() {
                                succMenuIndicator.get()})
       if (go) go->setActive(false);
   }
+  updIndicators();
+  captions();
+}
+
+// Again on every showing: the language may have changed in the settings.
+void PauseMenu::onEnable() {
+  updIndicators();
+  captions();
+}
+
+void PauseMenu::captions() {
   ui::setText(head.get(), translator().getKey("pauseH"));
   ui::setText(toMenuText.get(), translator().getKey("toMenu"));
   ui::setText(restartText.get(), translator().getKey("restart"));
-  updIndicators();
 }
 
-void PauseMenu::onEnable() { updIndicators(); }
+void PauseMenu::openSettings() {
+  fw::Ref<fw::GameObject> menu(&gameObject());
+  SettingsMenu* s = SettingsMenu::open(scene(), settingsTemplate, false, [menu] {
+    if (menu) menu->setActive(true);
+  });
+  if (s) gameObject().setActive(false);
+}
 
 void PauseMenu::updIndicators() {
   if (!fw::Time::isDevelopmentBuild()) return;
@@ -73,7 +90,9 @@ FW_REGISTER(PauseMenu, fw::Component) {
   t.field("resetBtn", &PauseMenu::resetBtn);
   t.field("useSuccMenuBtn", &PauseMenu::useSuccMenuBtn);
   t.field("yesNoTemplate", &PauseMenu::yesNoTemplate);
+  t.field("settingsTemplate", &PauseMenu::settingsTemplate);
   t.message("toMenu", &PauseMenu::toMenu);
+  t.message("openSettings", &PauseMenu::openSettings);
   t.message("changeCheat", &PauseMenu::changeCheat);
   t.message("useSuccMenu", &PauseMenu::useSuccMenu);
   t.message("reset", &PauseMenu::reset);

@@ -15,15 +15,21 @@ class PauseMenu : public fw::Component {
   fw::Ref<fw::GameObject> succMenuIndicator;
   fw::Ref<fw::GameObject> cheatBtn, resetBtn, useSuccMenuBtn;
   fw::Prefab yesNoTemplate;
+  fw::Prefab settingsTemplate;
 
   void start() override;
   void onEnable() override;
 
   void toMenu();
+  // The settings screen in place of the menu, which comes back when it closes.
+  void openSettings();
   void changeCheat();
   void useSuccMenu();
   void reset();
   void updIndicators();
+
+ private:
+  void captions();
 };
 
 }  // namespace fallwise

@@ -6,6 +6,8 @@
 #include "platform/input/input.h"
 #include "platform/time/time.h"
 #include "ui/yes_no_window.h"
+#include "platform/window/display.h"
+#include "progress/user_settings.h"
 
 using namespace coretest;
 
@@ -168,4 +170,61 @@ TEST_F(UserInputTest, EscapeOnTheCharacterMenuLeavesOnePanel) {
       EXPECT_EQ(fw::Time::timeScale() == 0, frozen) << "press " << press;
     }
   }
+}
+// Keys as the settings bind them: by physical position, a conflict swapped, Escape and the
+// gamepad's d-pad untouched by any binding.
+TEST_F(UserInputTest, BoundKeysTurnGravityByPositionAndEscapeAlwaysPauses) {
+  using A = fallwise::UserSettings::Action;
+  constexpr int kSemicolon = 51;  // a key with no letter of its own on most layouts
+  struct Case {
+    const char* what;
+    std::vector<std::pair<A, int>> binds;
+    std::function<void()> press;
+    std::vector<std::string> turns;
+  } cases[] = {
+      {"up moved to the arrow: the arrow turns, W no more", {{A::Up, fw::scancodeOf(fw::Key::Up)}},
+       [] { fw::Input::pressKey(fw::Key::Up), fw::Input::pressKey(fw::Key::W); }, {"Up"}},
+      {"up onto D: D turns up", {{A::Up, fw::scancode::D}}, [] { fw::Input::pressKey(fw::Key::D); }, {"Up"}},
+      {"up onto D: right took W", {{A::Up, fw::scancode::D}}, [] { fw::Input::pressKey(fw::Key::W); }, {"Right"}},
+      {"left on the key right of L", {{A::Left, kSemicolon}}, [] { fw::Input::pressScancode(kSemicolon); }, {"Left"}},
+      {"the d-pad keeps its directions", {{A::Up, fw::scancode::S}, {A::Left, fw::scancode::D}},
+       [] { fw::Input::pressKey(fw::Key::PadUp); }, {"Up"}},
+  };
+  for (auto& c : cases) {
+    fw::Input::reset();
+    fallwise::userSettings().defaultKeys();
+    for (auto [a, sc] : c.binds) ASSERT_TRUE(fallwise::userSettings().bind(a, sc)) << c.what;
+    level3();
+    lm->changeGravity(Direction::Down);
+    fw::Log::clearRecent();
+    fw::Input::beginFrame();
+    c.press();
+    frames(1);
+    EXPECT_EQ(changes(), c.turns) << c.what;
+  }
+  // Pause on Escape and on the pause key, whatever the pause key is.
+  fallwise::userSettings().defaultKeys();
+  ASSERT_TRUE(fallwise::userSettings().bind(A::Pause, fw::scancode::W));
+  level3();
+  for (fw::Key k : {fw::Key::Escape, fw::Key::W}) {
+    bool before = lm->pauseFlag;
+    fw::Input::beginFrame();
+    fw::Input::pressKey(k);
+    frames(1);
+    fw::Input::releaseKey(k);
+    EXPECT_NE(lm->pauseFlag, before) << fw::keyName(k);
+  }
+}
+
+TEST_F(UserInputTest, LosingTheWindowFocusPausesOnceAndNeverResumes) {
+  level3();
+  for (int i = 0; i < 2; ++i) {
+    fw::Input::beginFrame();
+    fw::Display::beginFrame();
+    fw::Display::reportFocusLost();
+    frames(1);
+    EXPECT_TRUE(lm->pauseFlag) << i;
+    EXPECT_EQ(fw::Time::timeScale(), 0.0f);
+  }
+  fw::Display::beginFrame();
 }

@@ -14,6 +14,7 @@
 #include "platform/device/device.h"
 #include "platform/render/render_device.h"
 #include "ui/level_ui.h"
+#include "ui/settings_menu.h"
 #include "ui/win_menu.h"
 #include "ui/yes_no_window.h"
 
@@ -191,6 +192,19 @@ TEST_F(TextFit, EveryCaptionOfEveryScreenFitsInBothLanguagesAndBothShapes) {
             frames(2);
             checkCaptions(screen + " dialog " + msg, w, h);
           }
+        }
+        // The settings screen (one template wherever it opens), waiting for a key, and its
+        // reset dialog.
+        if (screen == "Start") {
+          auto* menu = fallwise::SettingsMenu::open(*fw::Engine::instance().scene(),
+                                                    fw::Resources::loadTemplate("ui/SettingsMenu"), true, {});
+          ASSERT_NE(menu, nullptr);
+          frames(2);
+          checkCaptions(screen + " settings", w, h);
+          menu->captureKey(fallwise::UserSettings::Action::Pause);
+          menu->askReset();
+          frames(2);
+          checkCaptions(screen + " settings dialog", w, h);
         }
         fw::Engine::instance().reset();
       }

@@ -27,6 +27,7 @@ namespace {
 
 bool gOpen = false;
 float gMaster = 1;
+float gMusic = 1, gSound = 1, gMusicFade = 1;
 // Which source owns each mixer channel, so a source never stops a channel reused by another.
 std::vector<const AudioSource*> gOwners;
 std::map<std::string, std::weak_ptr<AudioClipData>> gClips;
@@ -103,12 +104,16 @@ FW_REGISTER(AudioSource, Component) {
   t.field("volume", &AudioSource::volume);
   t.field("mute", &AudioSource::mute);
   t.field("playOnAwake", &AudioSource::playOnAwake);
+  t.field("music", &AudioSource::music);
   t.message("play", &AudioSource::play);
   t.message("stop", &AudioSource::stop);
 }
 
 namespace {
-int channelVolume(float v, bool mute) { return mute ? 0 : int(std::clamp(v * gMaster, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
+int channelVolume(float v, bool mute, bool music) {
+  float group = music ? gMusic * gMusicFade : gSound;
+  return mute ? 0 : int(std::clamp(v * gMaster * group, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
 bool owns(const AudioSource* s, int ch) { return ch >= 0 && ch < int(gOwners.size()) && gOwners[ch] == s; }
 }  // namespace
 
@@ -131,7 +136,7 @@ void AudioSource::play() {
       if (c >= int(gOwners.size())) gOwners.resize(c + 1, nullptr);
       gOwners[c] = this;
       channel_ = c;
-      Mix_Volume(c, channelVolume(volume, mute));
+      Mix_Volume(c, channelVolume(volume, mute, music));
     }
   }
 }
@@ -172,14 +177,14 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
     if (n >= 0) {
       if (n >= int(gOwners.size())) gOwners.resize(n + 1, nullptr);
       gOwners[n] = nullptr;  // nobody stops a one-shot
-      Mix_Volume(n, channelVolume(volume * volumeScale, mute));
+      Mix_Volume(n, channelVolume(volume * volumeScale, mute, music));
     }
   }
 }
 
 void AudioSource::setVolume(float v) {
   volume = v;
-  if (owns(this, channel_)) Mix_Volume(channel_, channelVolume(volume, mute));
+  if (owns(this, channel_)) Mix_Volume(channel_, channelVolume(volume, mute, music));
 }
 
 void AudioSource::awake() {
@@ -192,7 +197,7 @@ void AudioSource::update() {
     if (owns(this, channel_)) gOwners[channel_] = nullptr;
     channel_ = -1;
   }
-  if (owns(this, channel_)) Mix_Volume(channel_, channelVolume(volume, mute));
+  if (owns(this, channel_)) Mix_Volume(channel_, channelVolume(volume, mute, music));
 }
 
 void AudioSource::onDisable() { stop(); }
@@ -234,6 +239,12 @@ void Audio::close() {
 bool Audio::available() { return gOpen; }
 
 void Audio::setMasterVolume(float v) { gMaster = std::clamp(v, 0.0f, 1.0f); }
+void Audio::setMusicVolume(float v) { gMusic = std::clamp(v, 0.0f, 1.0f); }
+void Audio::setSoundVolume(float v) { gSound = std::clamp(v, 0.0f, 1.0f); }
+float Audio::musicVolume() { return gMusic; }
+float Audio::soundVolume() { return gSound; }
+void Audio::setMusicFade(float f) { gMusicFade = std::clamp(f, 0.0f, 1.0f); }
+float Audio::musicFade() { return gMusicFade; }
 
 void Audio::stopAll() {
   if (gOpen) Mix_HaltChannel(-1);

@@ -49,6 +49,7 @@ class AudioSource : public Component {
   float volume = 1;  // 0..1
   bool mute = false;
   bool playOnAwake = false;
+  bool music = false;  // heard at the music volume (else at the sound volume)
 
   void play();
   void stop();
@@ -78,6 +79,14 @@ class Audio {
   static void close();
   static bool available();
   static void setMasterVolume(float v);
+  // The player's two volumes (0..1), heard at once by every playing source.
+  static void setMusicVolume(float v);
+  static void setSoundVolume(float v);
+  static float musicVolume();
+  static float soundVolume();
+  // A further factor on music only (the window fades music out while minimised).
+  static void setMusicFade(float f);
+  static float musicFade();
   static void stopAll();
 };
 

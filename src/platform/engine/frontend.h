@@ -13,6 +13,7 @@ struct FrontendOptions {
   int width = 1280;
   int height = 720;
   bool offscreen = false;  // headless but rendering (screenshots)
+  bool sizeGiven = false;  // --size: the window takes this size, not the one it had last time
 };
 
 class Frontend {

@@ -13,7 +13,7 @@ const char* const kNames[] = {
     "None", "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Escape", "Space", "Return", "Backspace", "Tab",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
     "Q", "E", "R", "F", "G", "H", "M", "N", "P", "Z", "X", "C", "V", "B",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "PadUp", "PadDown", "PadLeft", "PadRight"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
 
 bool sameIgnoreCase(std::string_view a, std::string_view b) {
@@ -49,8 +49,8 @@ const char* keyName(Key k) { return size_t(k) < size_t(Key::Count) ? kNames[size
 
 float Input::horizontalAxis() {
   float v = 0;
-  if (held_[size_t(Key::A)] || held_[size_t(Key::Left)]) v -= 1;
-  if (held_[size_t(Key::D)] || held_[size_t(Key::Right)]) v += 1;
+  if (held_[size_t(Key::A)] || held_[size_t(Key::Left)] || held_[size_t(Key::PadLeft)]) v -= 1;
+  if (held_[size_t(Key::D)] || held_[size_t(Key::Right)] || held_[size_t(Key::PadRight)]) v += 1;
   return v;
 }
 
@@ -102,6 +102,13 @@ void Input::releaseKey(Key k) {
   held_[size_t(k)] = false;
   int sc = scancodeOf(k);
   if (sc > 0) scHeld_[sc] = false;
+}
+
+void Input::consumeKey(Key k) {
+  if (k == Key::None) return;
+  down_[size_t(k)] = false;
+  int sc = scancodeOf(k);
+  if (sc > 0) scDown_[sc] = false;
 }
 
 void Input::touchAt(Vec2 pos) {

@@ -15,6 +15,8 @@ enum class Key : uint8_t {
   None, W, A, S, D, Up, Down, Left, Right, Escape, Space, Return, Backspace, Tab,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Q, E, R, F, G, H, M, N, P, Z, X, C, V, B, Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  // A gamepad's d-pad and left stick: directions of their own, whatever the keyboard is bound to.
+  PadUp, PadDown, PadLeft, PadRight,
   Count
 };
 
@@ -54,6 +56,8 @@ class Input {
   static void beginFrame();
   static void pressKey(Key k);
   static void releaseKey(Key k);
+  // The key's press this frame is taken: later readers this frame do not see it go down.
+  static void consumeKey(Key k);
   // A real keyboard's key: its position and the Key it reads as.
   static void pressScancode(int sc);
   static void releaseScancode(int sc);

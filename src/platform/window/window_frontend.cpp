@@ -16,6 +16,7 @@
 #include "platform/scene/scene.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "platform/window/display.h"
 
 namespace fw {
 
@@ -133,13 +134,20 @@ class WindowFrontend : public Frontend {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     // Below this the menus' texts stop being readable.
     constexpr int kMinWidth = 640, kMinHeight = 480;
-    window_ = SDL_CreateWindow("Fallwise", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(kMinWidth, o.width),
-                               std::max(kMinHeight, o.height), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Where the player left the window, unless the command line asked for a size or that place
+    // is on no screen any more.
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, w = o.width, h = o.height;
+    if (auto p = Display::place(); p && !o.sizeGiven && onSomeScreen(*p)) x = p->x, y = p->y, w = p->width, h = p->height;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (Display::fullscreen()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Fallwise", x, y, std::max(kMinWidth, w), std::max(kMinHeight, h), flags);
     if (!window_) {
       Log::error(std::string("window: ") + SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window_, kMinWidth, kMinHeight);
+    if (!Display::fullscreen()) notePlace();
+    Display::fullscreenHandler = [this](bool on) { setFullscreen(on); };
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -168,6 +176,7 @@ class WindowFrontend : public Frontend {
         std::fclose(f);
       }
     }
+    Display::fullscreenHandler = nullptr;
     device_.reset();
     for (auto* c : pads_) SDL_GameControllerClose(c);
     Audio::close();
@@ -186,16 +195,26 @@ class WindowFrontend : public Frontend {
         case SDL_QUIT: open = false; break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
-          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) syncSize();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !scripted && mouseDown_) {
-            mouseDown_ = false;
-            Input::releaseTouch();
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+            syncSize();
+            notePlace();
           }
+          if (e.window.event == SDL_WINDOWEVENT_MOVED) notePlace();
+          // A script drives the game: the real window's focus and state changes must not.
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !scripted) {
+            if (mouseDown_) Input::releaseTouch();
+            mouseDown_ = false;
+            Display::reportFocusLost();
+          }
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !scripted) Display::reportMinimised(true);
+          if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
+               e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) && !scripted)
+            Display::reportMinimised(false);
           break;
         case SDL_KEYDOWN:
           if (scripted || e.key.repeat) break;
           if (e.key.keysym.scancode == SDL_SCANCODE_F11) {
-            toggleFullscreen();
+            Display::setFullscreen(!Display::fullscreen());
             break;
           }
           Input::pressScancode(e.key.keysym.scancode);
@@ -250,10 +269,10 @@ class WindowFrontend : public Frontend {
           if (scripted) break;
           Key k = Key::None;
           switch (e.cbutton.button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::W; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::S; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::A; break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::D; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_UP: k = Key::PadUp; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN: k = Key::PadDown; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT: k = Key::PadLeft; break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::PadRight; break;
             case SDL_CONTROLLER_BUTTON_START: k = Key::Escape; break;
             case SDL_CONTROLLER_BUTTON_A: k = Key::Return; break;
             default: break;
@@ -287,6 +306,9 @@ class WindowFrontend : public Frontend {
 
   void present() override {
     SDL_RenderPresent(renderer_);
+    // Music fades out over half a second while minimised and back in when restored.
+    float target = Display::minimised() ? 0.0f : 1.0f, fade = Audio::musicFade();
+    if (fade != target) Audio::setMusicFade(fade < target ? std::min(target, fade + 1 / 30.0f) : std::max(target, fade - 1 / 30.0f));
     // Frames paced to 1/60 s of real time; a late frame restarts the schedule instead of racing.
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 slot = freq / 60;
@@ -318,19 +340,41 @@ class WindowFrontend : public Frontend {
     return {x * sx, Screen::height() - y * sy};
   }
 
-  void toggleFullscreen() {
+  void setFullscreen(bool on) {
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full != on) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Display::reportFullscreen(on);
     syncSize();
+  }
+
+  // The windowed place only: a fullscreen, maximised or minimised window keeps the last one.
+  void notePlace() {
+    Uint32 f = SDL_GetWindowFlags(window_);
+    if (f & (SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED)) return;
+    Display::Place p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.width, &p.height);
+    if (p.width > 0 && p.height > 0) Display::reportPlace(p);
+  }
+
+  static bool onSomeScreen(const Display::Place& p) {
+    SDL_Rect want{p.x, p.y, p.width, p.height};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+      SDL_Rect b, in;
+      // At least a good grip of the title bar on a screen.
+      if (SDL_GetDisplayUsableBounds(i, &b) == 0 && SDL_IntersectRect(&want, &b, &in) && in.w >= 100 && in.h >= 50)
+        return true;
+    }
+    return false;
   }
 
   void stickAxis(int axis, int value) {
     Key neg, pos;
     int idx;
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
-      neg = Key::A, pos = Key::D, idx = 0;
+      neg = Key::PadLeft, pos = Key::PadRight, idx = 0;
     } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-      neg = Key::W, pos = Key::S, idx = 1;  // stick y grows downward
+      neg = Key::PadUp, pos = Key::PadDown, idx = 1;  // stick y grows downward
     } else {
       return;
     }

@@ -5,6 +5,8 @@
 #include "platform/engine/frontend.h"
 #include "platform/render/camera.h"
 #include "platform/render/image.h"
+#include "platform/audio/audio.h"
+#include "platform/window/display.h"
 #include "platform/window/window_frontend.h"
 #include "test_support.h"
 
@@ -45,4 +47,76 @@ TEST_F(Offscreen, HeadlessScreenshotWritesTheFrameAsPng) {
 
   o.offscreen = false;  // headless without screenshots draws nothing
   EXPECT_FALSE(createFrontend(o)->screenshot(dir.file("none.png")));
+}
+
+// A key is read where it sits: on a French board the key in W's place prints "Z", and the game
+// reads it as W all the same; a key the game has no name for still has its position.
+TEST(Window, KeysAreReadByPositionWhateverTheLayoutPrintsOnThem) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto f = createWindowFrontend(FrontendOptions{});
+  if (!f) GTEST_SKIP() << "no window with SDL's dummy driver";
+  Input::reset();
+  Input::setScripted(false);
+  struct Case {
+    SDL_Scancode scancode;
+    SDL_Keycode printed;
+    Key key;
+  } cases[] = {{SDL_SCANCODE_W, SDLK_z, Key::W}, {SDL_SCANCODE_A, SDLK_q, Key::A}, {SDL_SCANCODE_SEMICOLON, SDLK_m, Key::None}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = c.scancode;
+    e.key.keysym.sym = c.printed;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Input::beginFrame();
+    EXPECT_TRUE(f->pumpEvents());
+    EXPECT_EQ(Input::firstScancodeDown(), int(c.scancode));
+    EXPECT_TRUE(Input::getScancodeDown(c.scancode));
+    if (c.key != Key::None) {
+      EXPECT_TRUE(Input::getKeyDown(c.key));
+    }
+    EXPECT_FALSE(Input::getKeyDown(Key::Z));
+    EXPECT_FALSE(Input::getKeyDown(Key::Q));
+  }
+  EXPECT_EQ(scancodeName(SDL_SCANCODE_SEMICOLON), ";");
+  Input::reset();
+}
+
+// Minimised, the music fades out over half a second and comes back when the window does; a lost
+// focus is reported for the level to pause on. A script-driven run ignores both.
+TEST(Window, MinimisedFadesTheMusicAndLostFocusIsReported) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Display::reset();
+  auto f = createWindowFrontend(FrontendOptions{});
+  if (!f) GTEST_SKIP() << "no window with SDL's dummy driver";
+  Input::setScripted(false);
+  auto windowEvent = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Display::beginFrame();
+    EXPECT_TRUE(f->pumpEvents());
+  };
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_TRUE(Display::focusLost());
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_FALSE(Display::focusLost());
+  EXPECT_TRUE(Display::minimised());
+  for (int i = 0; i < 15; ++i) f->present();
+  EXPECT_GT(Audio::musicFade(), 0.0f);
+  EXPECT_LT(Audio::musicFade(), 1.0f);
+  for (int i = 0; i < 20; ++i) f->present();
+  EXPECT_EQ(Audio::musicFade(), 0.0f);
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  for (int i = 0; i < 35; ++i) f->present();
+  EXPECT_EQ(Audio::musicFade(), 1.0f);
+
+  Input::setScripted(true);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  EXPECT_FALSE(Display::focusLost());
+  Input::setScripted(false);
+  Display::reset();
 }
