@@ -3,7 +3,11 @@
 // --lang still wins for its run.
 #include <gtest/gtest.h>
 
+#include "app/command_line.h"
+#include "app/services.h"
 #include "platform/storage/kv_store.h"
+#include "platform/window/display.h"
+#include "progress/user_settings.h"
 #include "test_support.h"
 
 namespace {
@@ -40,6 +44,39 @@ TEST(SettingsAtStartUp, StoredSettingsAreAppliedAndLangStillWins) {
     const std::string scene = fwtest::readFile(dump);
     EXPECT_NE(scene.find(std::string("\"text\": \"") + c.play + "\""), std::string::npos) << c.play;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A run with a window keeps where the window was and whether it was fullscreen; the next run
+// starts with them.
+TEST(SettingsAtStartUp, TheWindowsPlaceAndFullscreenGoThroughTheStore) {
+  fwtest::TempDir tmp;
+  fw::CommandLine cl;
+  cl.dataDir = tmp.file("data");
+  std::string error;
+  ASSERT_TRUE(fw::startServices(cl, error)) << error;
+  EXPECT_FALSE(fw::Display::place());
+  fw::Display::reportPlace({120, 80, 1000, 640});
+  fw::Display::reportFullscreen(true);
+  fw::rememberWindow();
+  fw::stopServices();
+
+  fw::KeyValueStore store;
+  ASSERT_TRUE(store.open(cl.dataDir));
+  const auto saved = fallwise::UserSettings::fromText(store.getString("settings"));
+  EXPECT_TRUE(saved.fullscreen);
+  EXPECT_EQ(saved.window, (fallwise::UserSettings::WindowPlace{120, 80, 1000, 640}));
+  store.close();
+
+  fw::Display::reset();
+  ASSERT_TRUE(fw::startServices(cl, error)) << error;
+  EXPECT_TRUE(fw::Display::fullscreen());
+  EXPECT_EQ(fw::Display::place(), (fw::Display::Place{120, 80, 1000, 640}));
+  fw::stopServices();
+  fw::Display::reset();
 }
 
 }  // namespace

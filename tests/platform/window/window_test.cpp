@@ -120,3 +120,42 @@ TEST(Window, MinimisedFadesTheMusicAndLostFocusIsReported) {
   Input::setScripted(false);
   Display::reset();
 }
+
+// The window opens where it was left (size and fullscreen), unless --size asks otherwise or
+// that place is on no screen; fullscreen requests from the game reach it.
+TEST(Window, OpensWhereItWasLeft) {
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  struct Case {
+    Display::Place left;
+    bool sizeGiven;
+    int width, height;
+  } cases[] = {{{20, 30, 800, 600}, false, 800, 600},
+               {{20, 30, 800, 600}, true, 1280, 720},
+               {{-90000, -90000, 800, 600}, false, 1280, 720}};
+  for (const Case& c : cases) {
+    Display::reset();
+    Display::reportPlace(c.left);
+    FrontendOptions o;
+    o.sizeGiven = c.sizeGiven;
+    auto f = createWindowFrontend(o);
+    if (!f) GTEST_SKIP() << "no window with SDL's dummy driver";
+    EXPECT_EQ(Screen::width(), c.width);
+    EXPECT_EQ(Screen::height(), c.height);
+    ASSERT_TRUE(Display::place());
+    EXPECT_EQ(Display::place()->width, c.width);
+  }
+  // Fullscreen from the start covers the screen; the game's request puts it back in a window.
+  Display::reset();
+  Display::reportFullscreen(true);
+  auto f = createWindowFrontend(FrontendOptions{});
+  ASSERT_TRUE(f);
+  SDL_DisplayMode desktop;
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
+  EXPECT_EQ(Screen::width(), desktop.w);
+  EXPECT_EQ(Screen::height(), desktop.h);
+  Display::setFullscreen(false);
+  EXPECT_FALSE(Display::fullscreen());
+  f.reset();
+  Display::reset();
+}
