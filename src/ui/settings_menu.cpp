@@ -248,10 +248,10 @@ void SettingsMenu::defaults() {
 }
 
 void SettingsMenu::askReset() {
-  fw::Ref<SettingsMenu> self(this);
+  // Progress only: the settings live under their own key and stay.
   YesNoWindow::open(
       yesNoTemplate, gameObject(), "resetProgress", "reset_confirm",
-      [self] {
+      [] {
         localSettings().reset();
         fw::Log::line("PROGRESS RESET");
       },
