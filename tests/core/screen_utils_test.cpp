@@ -58,7 +58,9 @@ TEST(ScreenUtils, LevelCameraFitsTheLevelAtEveryWindowShape) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     float f = Utils::fitFactor(float(c.w), float(c.h));
-    if (c.factor > 0) EXPECT_FLOAT_EQ(f, c.factor);
+    if (c.factor > 0) {
+      EXPECT_FLOAT_EQ(f, c.factor);
+    }
     const float halfHeight = S * f, halfWidth = halfHeight * float(c.w) / float(c.h);
     EXPECT_GE(halfHeight, S);
     EXPECT_GE(halfWidth, levelHalfWidth * 0.9999f);

@@ -200,7 +200,9 @@ TEST_F(ChainTest, OneLinkPastItsBreakForceDropsTheWholeChainOnce) {
     for (const std::string& l : fw::Log::recent()) reports += l == "chain Rope broke";
     EXPECT_EQ(reports, c.breaks ? 1 : 0);
     for (const char* cell : {"Rope/C0", "Rope/C1", "Rope/Label", "Rope/C2"}) {
-      if (find(cell)->getComponent<fw::Rigidbody>()) EXPECT_EQ(jointCount(cell) == 0, c.breaks) << cell;
+      if (find(cell)->getComponent<fw::Rigidbody>()) {
+        EXPECT_EQ(jointCount(cell) == 0, c.breaks) << cell;
+      }
       EXPECT_EQ(find(cell)->layerName() == "Stars", c.breaks) << cell;
     }
     // The tail keeps its own link and its own layer.
