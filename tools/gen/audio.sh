@@ -83,6 +83,32 @@ line "$TMP/s1.wav" 0.2142857 sawtooth D5 - D5 F5 E5 - C5 - D5 - D5 F5 G5 - F5 E5
   D5 - A4 - C5 - D5 - F5 E5 D5 C5 A4:4
 line "$TMP/s2.wav" 0.4285714 sawtooth D2 D2 D2 D2 Bb1 Bb1 C2 C2 D2 D2 F2 F2 G2 G2 A1 A1
 tune "$OUT/sawmill_tune.wav" "$TMP/s1.wav" "$TMP/s2.wav"
+# Bounce tune: springy, major, a skipping pluck over an octave-hopping bass, 140 bpm.
+line "$TMP/b1.wav" 0.2142857 pluck C5 G5 E5 G5 C6 - G5 E5 D5 A5 F5 A5 D6 - A5 F5 \
+  E5 B5 G5 B5 E6 - B5 G5 F5 C6 A5 C6 G5:2 - -
+line "$TMP/b2.wav" 0.4285714 triangle C2 C3 D2 D3 E2 E3 F2 G2
+tune "$OUT/bounce_tune.wav" "$TMP/b1.wav" "$TMP/b2.wav"
+
+# Magnetic tune: low and watchful, a creeping chromatic figure that keeps coming closer.
+line "$TMP/g1m.wav" 0.3 sine E4 F4 E4 - E4 F4 F#4 - E4 F4 G4 F#4 F4 E4 D#4:2 \
+  E4 F4 E4 - G4 G#4 A4 - A4 G#4 G4 F#4 F4 E4 E4:2
+line "$TMP/g2m.wav" 0.6 square E2 E2 F2 E2 E2 E2 F2 D#2 E2 E2 F2 E2 A1 A1 B1 E2
+tune "$OUT/magnetic_tune.wav" "$TMP/g1m.wav" "$TMP/g2m.wav"
+
+# Heartbeat tune: a lub-dub bass under a slow, swelling melody that holds and lets go.
+line "$TMP/h1.wav" 0.25 sine A4:4 C5:4 E5:6 - - D5:4 B4:4 G4:6 - - \
+  A4:4 C5:4 F5:6 - - E5:4 C5:4 A4:6 - -
+line "$TMP/h2.wav" 0.125 triangle A1 - A1:2 - - - - - - - - - - - - A1 - A1:2 - - - - - - - - - - - - \
+  G1 - G1:2 - - - - - - - - - - - - G1 - G1:2 - - - - - - - - - - - - \
+  F1 - F1:2 - - - - - - - - - - - - F1 - F1:2 - - - - - - - - - - - - \
+  E1 - E1:2 - - - - - - - - - - - - E1 - E1:2 - - - - - - - - - - - -
+tune "$OUT/heartbeat_tune.wav" "$TMP/h1.wav" "$TMP/h2.wav"
+
+# Elsewhere tune: dreamy arpeggios that jump an octave, as if coming out somewhere else.
+line "$TMP/e1.wav" 0.1875 triangle D5 F#5 A5 D6 A4 D5 F#5 A5 B4 D5 G5 B5 G4 B4 D5 G5 \
+  E5 G5 B5 E6 B4 E5 G5 B5 C#5 E5 A5 C#6 A4 C#5 E5:5
+line "$TMP/e2.wav" 0.75 sine D3 D3 G2 G2 E3 E3 A2 A2
+tune "$OUT/elsewhere_tune.wav" "$TMP/e1.wav" "$TMP/e2.wav"
 
 # Pause tune: slow and quiet.
 line "$TMP/p1.wav" 0.5 sine E5 D5 C5 G4 A4 G4 E4:2

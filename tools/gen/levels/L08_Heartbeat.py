@@ -8,6 +8,7 @@ from below."""
 from .builder import Look, XMAX, YMAX
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
+MUSIC = "audio/heartbeat_tune.wav"
 LOOK = Look("#2a1030", "#120614", "#ff4fa0", "#3f2446", "#a0609c", "#a4704a", "heartbeat")
 
 WELL = (2.4, -0.9)
