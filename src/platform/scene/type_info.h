@@ -354,17 +354,28 @@ FieldInfo makeField(std::string name, M Owner::*member) {
 template <class Arg>
 bool convertArg(const MessageArg& a, Arg& out) {
   using A = std::remove_cvref_t<Arg>;
-  if (auto* p = std::get_if<A>(&a)) {
-    out = *p;
+  // A receiver taking a particular component type gets it only when the argument is a live
+  // component of that type (or derived from it).
+  if constexpr (std::is_pointer_v<A> && std::is_base_of_v<Component, std::remove_cv_t<std::remove_pointer_t<A>>>) {
+    auto* p = std::get_if<Component*>(&a);
+    if (!p || !*p || !(*p)->isAlive()) return false;
+    auto* t = dynamic_cast<A>(*p);
+    if (!t) return false;
+    out = t;
     return true;
+  } else {
+    if (auto* p = std::get_if<A>(&a)) {
+      out = *p;
+      return true;
+    }
+    if constexpr (std::is_same_v<A, float>) {
+      if (auto* i = std::get_if<int>(&a)) { out = float(*i); return true; }
+    }
+    if constexpr (std::is_same_v<A, int>) {
+      if (auto* f = std::get_if<float>(&a)) { out = int(*f); return true; }
+    }
+    return false;
   }
-  if constexpr (std::is_same_v<A, float>) {
-    if (auto* i = std::get_if<int>(&a)) { out = float(*i); return true; }
-  }
-  if constexpr (std::is_same_v<A, int>) {
-    if (auto* f = std::get_if<float>(&a)) { out = int(*f); return true; }
-  }
-  return false;
 }
 }  // namespace detail
 

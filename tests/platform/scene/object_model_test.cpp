@@ -155,6 +155,36 @@ TEST_F(ObjectModel, NamedMessagesReachEveryComponentThatHasThem) {
   EXPECT_EQ(a->sendMessage("nothing"), 0);
 }
 
+TEST_F(ObjectModel, NamedMessageCarriesAComponentOfTheReceiversType) {
+  Scene& s = newScene();
+  GameObject* a = s.createObject("A");
+  auto* receiver = a->addComponent<Probe>();
+  GameObject* b = s.createObject("B");
+  auto* sender = b->addComponent<Probe>();
+  auto* settings = b->addComponent<fwtest::Settings>();
+  struct Case {
+    const char* what;
+    MessageArg arg;
+    Probe* expect;
+  };
+  GameObject* gone = s.createObject("Gone");
+  auto* dead = gone->addComponent<Probe>();
+  s.destroy(gone);
+  const Case cases[] = {
+      {"a live probe", static_cast<Component*>(sender), sender},
+      {"a component of another type", static_cast<Component*>(settings), nullptr},
+      {"a destroyed probe", static_cast<Component*>(dead), nullptr},
+      {"no component", static_cast<Component*>(nullptr), nullptr},
+      {"a scene object", b, nullptr},
+      {"a number", 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    receiver->partner = nullptr;
+    a->sendMessage("pair", c.arg);
+    EXPECT_EQ(receiver->partner.get(), c.expect) << c.what;
+  }
+}
+
 TEST_F(ObjectModel, CloneCopiesFieldsAndRepointsInnerReferences) {
   Scene& s = newScene();
   GameObject* outside = s.createObject("Outside");

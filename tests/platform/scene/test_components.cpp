@@ -7,6 +7,7 @@ FW_REGISTER(Probe, fw::Component) {
   t.message("ping", &Probe::ping);
   t.message("setLabel", &Probe::setLabel);
   t.message("addUpdates", &Probe::addUpdates);
+  t.message("pair", &Probe::pair);
 }
 
 FW_REGISTER(Settings, fw::Component) {

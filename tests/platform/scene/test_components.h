@@ -32,6 +32,9 @@ class Probe : public fw::Component {
   void ping() { trace().push_back(label + ".ping"); }
   void setLabel(std::string s) { label = std::move(s); }
   void addUpdates(int n) { updates += n; }
+  // Keeps the probe it is handed (a component argument).
+  void pair(Probe* other) { partner = other; }
+  fw::Ref<Probe> partner;
 };
 
 enum class Mood { Calm, Angry = 5, Sleepy };
