@@ -20,6 +20,7 @@
 #include "platform/time/time.h"
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
+#include "progress/saver_boss.h"
 #include "ui/change_pers_menu.h"
 #include "ui/level_ui.h"
 #include "ui/load_scene.h"
@@ -357,11 +358,13 @@ void LevelManager::showChangePersMenu() {
 
 void LevelManager::dataDiskFound(DataDisk*) {
   fw::Log::line("found disk");
-  // The level's state saver (SaverBoss) answers "saveState" by name until its header lands.
-  if (gameObject().sendMessage("saveState") > 0) {
-    showMessage("levelSaved");
-    session().raiseCheckpoint();
-  }
+  // A demonstration's disks change nothing: the player's own checkpoint waits aside meanwhile.
+  if (demo) return;
+  SaverBoss* saver = getComponent<SaverBoss>();
+  if (!saver) return;
+  saver->saveState();
+  showMessage("levelSaved");
+  session().raiseCheckpoint();
 }
 
 void LevelManager::setTarget(fw::GameObject* exit) {

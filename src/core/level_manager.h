@@ -107,6 +107,7 @@ class LevelManager : public fw::Component {
   void nextLevelClick();
   void toMenu();
   void showChangePersMenu();
+  // A data disk was collected: the saver on this object (SaverBoss) records a checkpoint.
   void dataDiskFound(DataDisk* dd);
   void showMessage(const std::string& key);
 

@@ -2,7 +2,12 @@
 #include "progress/content_assets.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 #include "core/level_fixture.h"
+#include "progress/saver_boss.h"
+#include "platform/storage/kv_store.h"
 #include "platform/time/time.h"
 
 using namespace coretest;
@@ -10,17 +15,19 @@ using fallwise::LocalSettings;
 
 namespace {
 
-// Answers the state saver's operation by name, as the level's saver does.
-class SaverStandIn : public fw::Component {
+// A level's state saver that only counts its saves.
+class SaverStandIn : public fallwise::SaverBoss {
   FW_COMPONENT(SaverStandIn)
  public:
   int saves = 0;
-  void saveState() { ++saves; }
+  void saveState() override { ++saves; }
+  void loadState() override {}
+  const char* saverName() const override { return "standIn"; }
 };
 
 }  // namespace
 
-FW_REGISTER(SaverStandIn, fw::Component) { t.message("saveState", &SaverStandIn::saveState); }
+FW_REGISTER(SaverStandIn, fallwise::SaverBoss) {}
 
 class LevelOutcomeTest : public LevelTest {
  protected:
@@ -183,28 +190,81 @@ TEST_F(LevelOutcomeTest, ShortCatalogueEndsAtTheComingSoonScreen) {
   EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "ComingSoon");
 }
 
-TEST_F(LevelOutcomeTest, CheckpointKeptByRestartDroppedByFullRestartAndMenu) {
+TEST_F(LevelOutcomeTest, CheckpointLifetime) {
+  fwtest::TempDir data;
   struct Case {
     const char* what;
-    const char* op;  // the named message the button sends
+    std::function<void()> event;
     bool keepsSave;
-    bool restarted;
   } cases[] = {
-      {"restart", "reloadClick", true, true},
-      {"full restart", "reloadFullClick", false, true},
-      {"menu", "toMenu", false, false},
+      {"restart", [this] { level->sendMessage("reloadClick"); }, true},
+      {"full restart", [this] { level->sendMessage("reloadFullClick"); }, false},
+      {"win",
+       [this] {
+         lm->ballInTarget();
+         frames(65);
+         ASSERT_TRUE(lm->winCalled);
+       },
+       false},
+      {"menu", [this] { level->sendMessage("toMenu"); }, false},
+      {"loading screen",
+       [this] {
+         // Any other way through the loading screen: the next level.
+         lm->nextLevelClick();
+         frames(1);
+         ASSERT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+       },
+       false},
+      {"progress reset", [] { fallwise::localSettings().reset(); }, false},
+      {"program end",
+       [&data] {
+         // The win saves everything there is to store; a new run reads only that back.
+         ASSERT_TRUE(fw::Prefs::open(data.path()));
+         fallwise::localSettings().save();
+         fw::Prefs::close();
+         fw::KeyValueStore store;
+         ASSERT_TRUE(store.open(data.path()));
+         for (const std::string& key : store.keys())
+           EXPECT_TRUE((std::set<std::string>{LocalSettings::IMMORTAL_CHEAT, LocalSettings::PLAYER_TYPE,
+                                              LocalSettings::ZONES, LocalSettings::IS_NEW_USER, LocalSettings::REG_TIME,
+                                              LocalSettings::LAST_STAGE, LocalSettings::FIRST_IN}
+                            .count(key)))
+               << key;
+         store.close();
+         ASSERT_TRUE(fw::Prefs::open(data.path()));
+         fallwise::gameState().settings = LocalSettings{};
+         fallwise::localSettings().load();
+         fw::Prefs::close();
+       },
+       false},
   };
   for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
     // The previous case asked for another scene; it must not replace this case's level.
     fw::Engine::instance().cancelPendingScene();
-    level3();
+    heroLevel();
     auto save = std::make_shared<LocalSettings::LevelSave>();
     save->levelName = "saver";
     fallwise::localSettings().levelSave = save;
+    c.event();
+    EXPECT_EQ(fallwise::localSettings().levelSave == save, c.keepsSave);
+    if (!c.keepsSave) {
+      EXPECT_FALSE(fallwise::localSettings().levelSave);
+    }
+  }
+}
+
+TEST_F(LevelOutcomeTest, RestartsMarkTheNextStartAsARestart) {
+  struct Case {
+    const char* op;  // the named message the button sends
+    bool restarted;
+  } cases[] = {{"reloadClick", true}, {"reloadFullClick", true}, {"toMenu", false}};
+  for (auto& c : cases) {
+    fw::Engine::instance().cancelPendingScene();
+    level3();
     fallwise::localSettings().restartedLevel = !c.restarted;
-    EXPECT_EQ(level->sendMessage(c.op), 1) << c.what;
-    EXPECT_EQ(fallwise::localSettings().levelSave == save, c.keepsSave) << c.what;
-    EXPECT_EQ(fallwise::localSettings().restartedLevel, c.restarted) << c.what;
+    EXPECT_EQ(level->sendMessage(c.op), 1) << c.op;
+    EXPECT_EQ(fallwise::localSettings().restartedLevel, c.restarted) << c.op;
   }
   EXPECT_EQ(fallwise::gameState().loading.sceneToLoad, "LevelMenu");
 }
@@ -214,6 +274,10 @@ TEST_F(LevelOutcomeTest, DataDiskSavesThroughTheLevelsSaver) {
   lm->dataDiskFound(nullptr);
   EXPECT_TRUE(fw::Log::contains("found disk"));
   auto* saver = level->addComponent<SaverStandIn>();
+  lm->dataDiskFound(nullptr);
+  EXPECT_EQ(saver->saves, 1);
+  // A demonstration's disk leaves the player's checkpoint alone.
+  lm->demo = true;
   lm->dataDiskFound(nullptr);
   EXPECT_EQ(saver->saves, 1);
 }
