@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/fx/particle_emitter.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/distortion.h"
@@ -120,5 +121,58 @@ static void BM_Lens1080p(benchmark::State& state) {
   for (auto _ : state) fw::drawLens(*device, 960, 540, 280, 0.75f);
 }
 BENCHMARK(BM_Lens1080p)->Unit(benchmark::kMillisecond);
+
+// Particle emitters held at their cap (arguments: emitters, cap each), additive sparks as in a
+// burst: the per-frame step alone (what a headless run pays) and the step with a 1080p frame.
+static std::unique_ptr<fw::Scene> particleScene(int emitters, int cap) {
+  fw::Resources::setRoot(std::string(FALLWISE_SOURCE_DIR) + "/assets");
+  fw::Screen::setSize(1920, 1080);
+  auto s = std::make_unique<fw::Scene>("BenchFx");
+  auto* cam = s->createObject("Cam");
+  cam->transform().setLocalPosition({0, 0, -10});
+  cam->addComponent<fw::Camera>()->orthographicSize = 6;
+  for (int i = 0; i < emitters; ++i) {
+    auto* go = s->createObject("E" + std::to_string(i));
+    go->transform().setLocalPosition({-8 + 16.0f * float(i) / float(std::max(1, emitters - 1)), 0, 0});
+    auto* e = go->addComponent<fw::ParticleEmitter>();
+    e->sprite = fw::Sprite("sprites/objects/spark.svg");
+    e->material.shader = fw::Material::Shader::Additive;
+    e->maxParticles = cap;
+    e->rate = float(cap) * 4;  // always full: every death is replaced at once
+    e->lifetime = {0.3f, 0.8f};
+    e->speed = {1, 4};
+    e->startSize = {0.1f, 0.25f};
+    e->endScale = 0.3f;
+    e->spin = {-360, 360};
+    e->drag = 0.5f;
+    e->emit(cap);
+  }
+  return s;
+}
+
+static void BM_ParticlesAtCapStep(benchmark::State& state) {
+  auto scene = particleScene(int(state.range(0)), int(state.range(1)));
+  auto emitters = scene->findObjectsOfType<fw::ParticleEmitter>();
+  for (auto _ : state) {
+    for (auto* e : emitters) e->step(1.0f / 60);
+    benchmark::ClobberMemory();
+  }
+  state.counters["live"] = double(emitters.front()->liveCount() * int(emitters.size()));
+  fw::Screen::setSize(1280, 720);
+}
+BENCHMARK(BM_ParticlesAtCapStep)->Args({1, 256})->Args({4, 256})->Args({8, 512})->Unit(benchmark::kMicrosecond);
+
+static void BM_ParticlesAtCapFrame1080p(benchmark::State& state) {
+  auto scene = particleScene(int(state.range(0)), int(state.range(1)));
+  auto emitters = scene->findObjectsOfType<fw::ParticleEmitter>();
+  auto device = fw::RenderDevice::offscreen(1920, 1080);
+  fw::drawScene(*device, *scene, {});
+  for (auto _ : state) {
+    for (auto* e : emitters) e->step(1.0f / 60);
+    fw::drawScene(*device, *scene, {});
+  }
+  fw::Screen::setSize(1280, 720);
+}
+BENCHMARK(BM_ParticlesAtCapFrame1080p)->Args({1, 256})->Args({4, 256})->Args({8, 512})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
