@@ -18,6 +18,8 @@ struct CommandLine {
   long long at = -1;
   bool help = false;
   bool version = false;
+  // Headless: draw every frame off-screen as a window would (no option; set by the frame benchmark).
+  bool drawEveryFrame = false;
 
   // fallwise verify [ENTRY...] [--variants N] [--seed N] [--json FILE] [--assets DIR] [--jobs N]
   bool verify = false;

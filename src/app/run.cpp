@@ -78,7 +78,8 @@ int runApp(const CommandLine& cl) {
   fo.headless = cl.headless;
   fo.width = cl.width;
   fo.height = cl.height;
-  fo.offscreen = cl.headless && !cl.screenshot.empty();
+  fo.offscreen = cl.headless && (!cl.screenshot.empty() || cl.drawEveryFrame);
+  fo.everyFrame = cl.drawEveryFrame;
   fo.sizeGiven = cl.sizeGiven;
   std::unique_ptr<Frontend> frontend = createFrontend(fo);
   if (!frontend) {

@@ -13,6 +13,7 @@ struct FrontendOptions {
   int width = 1280;
   int height = 720;
   bool offscreen = false;  // headless but rendering (screenshots)
+  bool everyFrame = false; // off-screen: draw every frame, not only those written out (frame benchmarks)
   bool sizeGiven = false;  // --size: the window takes this size, not the one it had last time
 };
 

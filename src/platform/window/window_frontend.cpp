@@ -81,7 +81,8 @@ class FrameTarget {
 
 class OffscreenFrontend : public Frontend {
  public:
-  explicit OffscreenFrontend(const FrontendOptions& o) : w_(std::max(1, o.width)), h_(std::max(1, o.height)) {}
+  explicit OffscreenFrontend(const FrontendOptions& o)
+      : w_(std::max(1, o.width)), h_(std::max(1, o.height)), everyFrame_(o.everyFrame) {}
 
   bool pumpEvents() override { return true; }
   // Drawn on demand: only the frames that are written out cost anything.
@@ -90,7 +91,7 @@ class OffscreenFrontend : public Frontend {
     drawn_ = false;
     if (Time::isDevelopmentBuild() && Input::getKeyDown(Key::F3)) target_.debugShapes = !target_.debugShapes;
     // A frame someone asked to keep (the loading screen's picture) is drawn as well.
-    if (frameCaptureRequested()) draw();
+    if (everyFrame_ || frameCaptureRequested()) draw();
   }
   bool screenshot(const std::string& path) override {
     if (!draw()) return false;
@@ -111,6 +112,7 @@ class OffscreenFrontend : public Frontend {
   }
 
   int w_, h_;
+  bool everyFrame_;
   Scene* scene_ = nullptr;
   bool drawn_ = false;
   FrameTarget target_;
