@@ -30,10 +30,7 @@ struct Item {
 
 int DrawContext::px(float worldSize) const { return int(std::lround(std::fabs(worldSize) * view_.ppu)); }
 
-void DrawContext::setMods(SDL_Texture* t, Color c) {
-  SDL_SetTextureColorMod(t, colorByte(c.r), colorByte(c.g), colorByte(c.b));
-  SDL_SetTextureAlphaMod(t, colorByte(c.a));
-}
+void DrawContext::setMods(SDL_Texture* t, Color c) { setModulation(t, c); }
 
 void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, float rotation, bool flipX,
                        bool flipY) {

@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "platform/log/log.h"
@@ -34,6 +38,89 @@ const std::string& uiFontPath(bool bold) {
     return regular;
   }();
   return bold ? boldPath : regular;
+}
+
+namespace {
+
+// One attribute of an element's start tag, as it stands in the text.
+struct Attr {
+  std::string name, value;
+};
+
+// Parses the attributes between `from` and the end of the start tag; answers the position of
+// its '>' (npos when the tag does not end).
+size_t parseAttrs(const std::string& s, size_t from, std::vector<Attr>& out) {
+  size_t i = from;
+  while (i < s.size()) {
+    while (i < s.size() && std::isspace((unsigned char)s[i])) ++i;
+    if (i >= s.size()) break;
+    if (s[i] == '>') return i;
+    if (s[i] == '/' && i + 1 < s.size() && s[i + 1] == '>') return i + 1;
+    size_t n = i;
+    while (i < s.size() && !std::isspace((unsigned char)s[i]) && s[i] != '=' && s[i] != '>') ++i;
+    Attr a{s.substr(n, i - n), {}};
+    while (i < s.size() && std::isspace((unsigned char)s[i])) ++i;
+    if (i < s.size() && s[i] == '=') {
+      ++i;
+      while (i < s.size() && std::isspace((unsigned char)s[i])) ++i;
+      if (i < s.size() && (s[i] == '"' || s[i] == '\'')) {
+        char q = s[i++];
+        size_t e = s.find(q, i);
+        if (e == std::string::npos) return std::string::npos;
+        a.value = s.substr(i, e - i);
+        i = e + 1;
+      }
+    }
+    if (a.name.empty()) return std::string::npos;
+    out.push_back(std::move(a));
+  }
+  return std::string::npos;
+}
+
+// A length in user units ("64", "64px"); negative when it is not one (percentages, other units).
+float userLength(const std::string& v) {
+  char* end = nullptr;
+  float f = std::strtof(v.c_str(), &end);
+  if (end == v.c_str() || !(f > 0)) return -1;
+  std::string unit(end);
+  return unit.empty() || unit == "px" ? f : -1;
+}
+
+}  // namespace
+
+std::string svgSizedTo(const std::string& svg, int w, int h) {
+  size_t at = 0;
+  for (;;) {
+    at = svg.find("<svg", at);
+    if (at == std::string::npos) return svg;
+    char next = at + 4 < svg.size() ? svg[at + 4] : '\0';
+    if (std::isspace((unsigned char)next) || next == '>' || next == '/') break;
+    at += 4;
+  }
+  std::vector<Attr> attrs;
+  size_t end = parseAttrs(svg, at + 4, attrs);
+  if (end == std::string::npos) return svg;
+  if (svg[end] == '>' && end > 0 && svg[end - 1] == '/') --end;
+  std::string viewBox;
+  float ow = -1, oh = -1;
+  for (const Attr& a : attrs) {
+    if (a.name == "viewBox") viewBox = a.value;
+    else if (a.name == "width") ow = userLength(a.value);
+    else if (a.name == "height") oh = userLength(a.value);
+  }
+  if (viewBox.empty()) {
+    if (ow <= 0 || oh <= 0) return svg;
+    viewBox = "0 0 " + std::to_string(ow) + " " + std::to_string(oh);
+  }
+  std::string tag = "<svg";
+  for (const Attr& a : attrs) {
+    if (a.name == "width" || a.name == "height" || a.name == "viewBox" || a.name == "preserveAspectRatio") continue;
+    char q = a.value.find('"') == std::string::npos ? '"' : '\'';
+    tag += " " + a.name + "=" + q + a.value + q;
+  }
+  tag += " width=\"" + std::to_string(std::max(1, w)) + "\" height=\"" + std::to_string(std::max(1, h)) +
+         "\" viewBox=\"" + viewBox + "\" preserveAspectRatio=\"none\"";
+  return svg.substr(0, at) + tag + svg.substr(end);
 }
 
 int quantizeRasterSize(int px) {
@@ -122,25 +209,66 @@ void RenderDevice::clearCaches() {
 }
 
 namespace {
-// Textures made from surfaces in the renderer's own format blit without conversion.
-SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s) {
-  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) return SDL_CreateTextureFromSurface(r, s);
+// Every pixel of an ARGB8888 surface fully opaque.
+bool opaquePixels(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] >> 24) != 0xff) return false;
+  }
+  return true;
+}
+
+// Textures made from surfaces in the renderer's own format blit without conversion. `opaque`
+// tells whether the picture has no transparent pixel (it is then copied, not blended).
+SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s, bool& opaque) {
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    opaque = opaquePixels(s);
+    return SDL_CreateTextureFromSurface(r, s);
+  }
   SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  opaque = false;
   if (!c) return SDL_CreateTextureFromSurface(r, s);
+  opaque = opaquePixels(c);
   SDL_Texture* t = SDL_CreateTextureFromSurface(r, c);
   SDL_FreeSurface(c);
   return t;
 }
 
-SDL_Texture* prepare(SDL_Texture* t) {
+}  // namespace
+
+static SDL_Surface* rasterise(const std::string& full, int w, int h) {
+  bool svg = full.size() > 4 && full.compare(full.size() - 4, 4, ".svg") == 0;
+  if (!svg) return IMG_Load(full.c_str());
+  std::ifstream in(full, std::ios::binary);
+  if (!in) return nullptr;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  text = svgSizedTo(text, w, h);
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+  if (!rw) return nullptr;
+  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+  SDL_RWclose(rw);
+  return s;
+}
+
+SDL_Texture* RenderDevice::prepare(const Entry& e) {
+  SDL_Texture* t = e.tex;
   if (!t) return t;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(t, e.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(t, 255, 255, 255);
   SDL_SetTextureAlphaMod(t, 255);
   return t;
 }
 
-}  // namespace
+void setModulation(SDL_Texture* t, Color c) {
+  SDL_SetTextureColorMod(t, colorByte(c.r), colorByte(c.g), colorByte(c.b));
+  Uint8 a = colorByte(c.a);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  if (a < 255 && SDL_GetTextureBlendMode(t, &mode) == 0 && mode == SDL_BLENDMODE_NONE)
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+}
 
 std::pair<int, int> RenderDevice::rasterSize(int w, int h, const void* owner) {
   w = std::clamp(w, 1, 4096);
@@ -160,19 +288,13 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int w
   auto it = files_.find(key);
   if (it != files_.end()) {
     touch(it->second);
-    return prepare(it->second.tex);
+    return prepare(it->second);
   }
   Entry e;
   std::string full = Resources::path(path);
-  SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb");
-  SDL_Surface* s = nullptr;
-  if (rw) {
-    bool svg = path.size() > 4 && path.compare(path.size() - 4, 4, ".svg") == 0;
-    s = svg ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
-  }
+  SDL_Surface* s = rasterise(full, w, h);
   if (s) {
-    e.tex = toTexture(r_, s);
+    e.tex = toTexture(r_, s, e.opaque);
     e.w = s->w;
     e.h = s->h;
     SDL_FreeSurface(s);
@@ -187,7 +309,7 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int w
   bytes_ += e.bytes;
   touch(e);
   files_[key] = e;
-  return prepare(e.tex);
+  return prepare(e);
 }
 
 SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img) {
@@ -196,7 +318,7 @@ SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img)
   if (it != images_.end()) {
     if (it->second.first.lock() == img) {
       touch(it->second.second);
-      return prepare(it->second.second.tex);
+      return prepare(it->second.second);
     }
     if (it->second.second.tex) SDL_DestroyTexture(it->second.second.tex);
     bytes_ -= it->second.second.bytes;
@@ -206,7 +328,7 @@ SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img)
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img->bytes().data()), img->width(),
                                                       img->height(), 32, img->width() * 4, SDL_PIXELFORMAT_RGBA32);
   if (s) {
-    e.tex = toTexture(r_, s);
+    e.tex = toTexture(r_, s, e.opaque);
     SDL_FreeSurface(s);
   }
   e.w = img->width();
@@ -215,7 +337,7 @@ SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img)
   bytes_ += e.bytes;
   touch(e);
   images_[img.get()] = {img, e};
-  return prepare(e.tex);
+  return prepare(e);
 }
 
 SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, const void* owner) {
@@ -229,7 +351,7 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
   auto it = procedural_.find(key);
   if (it != procedural_.end()) {
     touch(it->second);
-    return prepare(it->second.tex);
+    return prepare(it->second);
   }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, n, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
@@ -271,6 +393,7 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
     }
   Entry e;
   e.tex = SDL_CreateTextureFromSurface(r_, s);
+  e.opaque = opaquePixels(s);
   e.w = w;
   e.h = n;
   e.bytes = size_t(w) * n * 4;
@@ -278,7 +401,7 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
   touch(e);
   SDL_FreeSurface(s);
   procedural_[key] = e;
-  return prepare(e.tex);
+  return prepare(e);
 }
 
 namespace {
@@ -305,14 +428,14 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     touch(it->second);
-    return {prepare(it->second.tex), it->second.w, it->second.h};
+    return {prepare(it->second), it->second.w, it->second.h};
   }
   Entry e;
   if (TTF_Font* f = font(px, bold)) {
     TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
     SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), SDL_Color{255, 255, 255, 255}, std::max(0, wrapPx));
     if (surf) {
-      e.tex = toTexture(r_, surf);
+      e.tex = toTexture(r_, surf, e.opaque);
       e.w = surf->w;
       e.h = surf->h;
       SDL_FreeSurface(surf);
@@ -322,7 +445,7 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   bytes_ += e.bytes;
   touch(e);
   texts_[key] = e;
-  return {prepare(e.tex), e.w, e.h};
+  return {prepare(e), e.w, e.h};
 }
 
 void RenderDevice::endFrame() {

@@ -29,7 +29,9 @@ class RenderDevice {
   void resize(int w, int h);
   Image readPixels() const;
 
-  // Textures, cached. Colour/alpha modulation and blend mode are reset by each getter.
+  // Textures, cached. Colour/alpha modulation and blend mode are reset by each getter: pictures
+  // without a transparent pixel are copied (no blending) until an alpha below 1 is set with
+  // setModulation.
   // An SVG (or other picture file) rasterised at w x h pixels. `owner` (the drawing component)
   // lets the cache see sizes that change every frame (a sprite being scaled): those are rounded
   // up in small steps instead of rasterising each frame.
@@ -56,7 +58,9 @@ class RenderDevice {
     int w = 0, h = 0;
     size_t bytes = 0;
     uint64_t lastUse = 0;
+    bool opaque = false;
   };
+  static SDL_Texture* prepare(const Entry& e);
   void clearCaches();
   void touch(Entry& e) { e.lastUse = frame_; }
   // The raster size to use for a wanted size: exact while steady, rounded while changing.
@@ -73,6 +77,17 @@ class RenderDevice {
   std::unordered_map<const void*, std::pair<int, int>> lastSize_;
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
 };
+
+// The SVG text with its root element asked to draw at exactly w x h pixels, stretched on each
+// axis independently (preserveAspectRatio "none" over its own view box). The SVG library keeps
+// a picture's aspect ratio when it is asked for a size; art drawn into another shape would come
+// back narrower and be stretched, blurred, when drawn. Answers the text unchanged when its root
+// gives neither a view box nor a width and height.
+std::string svgSizedTo(const std::string& svg, int w, int h);
+
+// Colour and alpha modulation of a texture from one of the getters; an alpha below 1 blends even
+// a picture that is opaque itself.
+void setModulation(SDL_Texture* t, Color c);
 
 // Quantises a wanted raster size: the size itself up to 64, then steps of about 1/16.
 int quantizeRasterSize(int px);

@@ -13,10 +13,7 @@ namespace {
 
 Color mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-void setMods(SDL_Texture* t, Color c) {
-  SDL_SetTextureColorMod(t, colorByte(c.r), colorByte(c.g), colorByte(c.b));
-  SDL_SetTextureAlphaMod(t, colorByte(c.a));
-}
+void setMods(SDL_Texture* t, Color c) { setModulation(t, c); }
 
 struct Frame {
   const ElementPlacement& p;
@@ -131,6 +128,7 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     drawRect(d.sdl(), f, tex, {r.x, r.y, r.w, r.h * amount}, &src);
   } else {
     setMods(tex, Color::white());
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // the vertices carry the alpha
     drawRadial(d.sdl(), f, tex, r, amount, c);
   }
 }

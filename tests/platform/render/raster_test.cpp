@@ -1,0 +1,97 @@
+// Pictures are rasterised at the size they are drawn at, on both axes, and pictures without a
+// transparent pixel are copied rather than blended.
+#include <gtest/gtest.h>
+
+#include "platform/render/render_device.h"
+#include "platform/scene/resources.h"
+#include "test_support.h"
+
+using namespace fw;
+
+namespace {
+
+TEST(SvgSizedTo, TheRootAsksForTheSizeAndStretchesOverItsViewBox) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      // width and height give the view box when there is none
+      {R"(<svg xmlns="x" width="100" height="50"><rect/></svg>)",
+       R"(<svg xmlns="x" width="30" height="20" viewBox="0 0 100.000000 50.000000" preserveAspectRatio="none"><rect/></svg>)"},
+      // an own view box and aspect rule: the box stays, the rule is replaced
+      {R"(<?xml version="1.0"?><!-- art --><svg width='64px' height="64" viewBox="0 0 8 8" preserveAspectRatio="xMidYMid meet" id="a">)",
+       R"(<?xml version="1.0"?><!-- art --><svg id="a" width="30" height="20" viewBox="0 0 8 8" preserveAspectRatio="none">)"},
+      // "<svgx" is not the root; a value holding '>' does not end the tag
+      {R"(<svgx/><svg data-x="a>b" viewBox="0 0 2 2"/>)",
+       R"(<svgx/><svg data-x="a>b" width="30" height="20" viewBox="0 0 2 2" preserveAspectRatio="none"/>)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(svgSizedTo(c.in, 30, 20), c.out) << c.in;
+  // Nothing to scale from, or no root at all: the text is left alone.
+  for (const char* same : {R"(<svg width="50%" height="10"><rect/></svg>)", "<svg", "not a picture", R"(<svg a="b)"})
+    EXPECT_EQ(svgSizedTo(same, 30, 20), same) << same;
+}
+
+class Raster : public fwtest::EngineTest {
+ protected:
+  fwtest::TempDir dir;
+  std::unique_ptr<RenderDevice> device;
+  void SetUp() override {
+    EngineTest::SetUp();
+    // A square frame, meant to stretch; a disc with its own aspect; a half-transparent square.
+    dir.write("sprites/frame.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100" preserveAspectRatio="none">)"
+              R"(<rect width="100" height="100" fill="#ffffff"/><rect x="10" y="10" width="80" height="80" fill="#000000"/></svg>)");
+    dir.write("sprites/disc.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><circle cx="10" cy="10" r="10" fill="#ff0000"/></svg>)");
+    dir.write("sprites/glass.svg",
+              R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="8"><rect width="8" height="8" fill="#ffffff" fill-opacity="0.5"/></svg>)");
+    Resources::setRoot(dir.path());
+    device = RenderDevice::offscreen(64, 64);
+    ASSERT_TRUE(device);
+  }
+  std::pair<int, int> sizeOf(SDL_Texture* t) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+    return {w, h};
+  }
+  SDL_BlendMode blendOf(SDL_Texture* t) {
+    SDL_BlendMode m = SDL_BLENDMODE_INVALID;
+    SDL_GetTextureBlendMode(t, &m);
+    return m;
+  }
+};
+
+TEST_F(Raster, SvgsComeBackAtTheSizeAskedOnBothAxes) {
+  for (auto [w, h] : {std::pair{400, 40}, std::pair{40, 400}, std::pair{37, 37}}) {
+    SDL_Texture* t = device->fileTexture("sprites/frame.svg", w, h);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(sizeOf(t), std::make_pair(w, h));
+  }
+  // The frame stretched to 400 x 40 keeps its border at a tenth of each side, sharp: pixel
+  // columns left of x = 40 are white, right of it black, with no smear between.
+  device->resize(400, 40);
+  SDL_Texture* t = device->fileTexture("sprites/frame.svg", 400, 40);
+  SDL_Rect dst{0, 0, 400, 40};
+  SDL_RenderCopy(device->sdl(), t, nullptr, &dst);
+  Image img = device->readPixels();
+  EXPECT_GT(img.pixel(38, 20).r, 240);
+  EXPECT_LT(img.pixel(41, 20).r, 15);
+  EXPECT_GT(img.pixel(200, 2).r, 240);
+  EXPECT_LT(img.pixel(200, 5).r, 15);
+}
+
+TEST_F(Raster, OpaquePicturesAreCopiedUntilAnAlphaBelowOneIsSet) {
+  SDL_Texture* frame = device->fileTexture("sprites/frame.svg", 32, 32);
+  EXPECT_EQ(blendOf(frame), SDL_BLENDMODE_NONE);
+  setModulation(frame, {1, 1, 1, 0.5f});
+  EXPECT_EQ(blendOf(frame), SDL_BLENDMODE_BLEND);
+  // Each getter starts over from the picture's own opacity.
+  EXPECT_EQ(blendOf(device->fileTexture("sprites/frame.svg", 32, 32)), SDL_BLENDMODE_NONE);
+  // Transparent corners or see-through fill: blended.
+  EXPECT_EQ(blendOf(device->fileTexture("sprites/disc.svg", 32, 32)), SDL_BLENDMODE_BLEND);
+  EXPECT_EQ(blendOf(device->fileTexture("sprites/glass.svg", 32, 32)), SDL_BLENDMODE_BLEND);
+  EXPECT_EQ(blendOf(device->procedural(RenderDevice::Procedural::Glow, 32, 32)), SDL_BLENDMODE_BLEND);
+  EXPECT_EQ(blendOf(device->procedural(RenderDevice::Procedural::White)), SDL_BLENDMODE_NONE);
+}
+
+}  // namespace
