@@ -29,13 +29,38 @@ class DrawContext {
   // Draws `tex` as a world rectangle of sizeWorld (signs flip) with its pivot at `pos`, turned by
   // `rotation` degrees counter-clockwise.
   void quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, float rotation, bool flipX, bool flipY);
+  // Limits the quads drawn from now on to the convex quadrilateral `px` (target pixels), until
+  // clearClip(). False when it covers nothing, so nothing would show.
+  bool setClip(const SDL_FPoint px[4]);
+  void clearClip() { clipped_ = false; }
+  bool clipped() const { return clipped_; }
+
   // Redraws the pixels already drawn within the radius around `pos` as a lens of `strength`
   // (the "_DistortionStrength"; distortion.h).
   void distortion(Vec2 pos, float radiusWorld, float strength);
 
  private:
+  // A quad clipped to a turned quadrilateral: drawn as textured triangles.
+  void clippedQuad(SDL_Texture* tex, const SDL_FPoint corners[4], bool flipX, bool flipY);
+
   RenderDevice& device_;
   View view_;
+  bool clipped_ = false;
+  bool clipIsRect_ = false;
+  SDL_FPoint clip_[4]{};  // counter-clockwise on the screen
+  SDL_Rect clipRect_{};
+};
+
+// Clears the context's clip when it goes out of scope.
+class ClipScope {
+ public:
+  explicit ClipScope(DrawContext& ctx) : ctx_(ctx) {}
+  ~ClipScope() { ctx_.clearClip(); }
+  ClipScope(const ClipScope&) = delete;
+  ClipScope& operator=(const ClipScope&) = delete;
+
+ private:
+  DrawContext& ctx_;
 };
 
 }  // namespace fw

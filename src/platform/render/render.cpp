@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/render/camera.h"
 #include "platform/render/distortion.h"
@@ -59,8 +60,97 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     dst.y = std::round(dst.y);
   }
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (clipped_ && !clipIsRect_) {
+    // The rectangle's corners on the screen, turned about its pivot like SDL_RenderCopyEx does.
+    float a = -rotation * 3.14159265f / 180, ca = std::cos(a), sa = std::sin(a);
+    const SDL_FPoint local[4] = {{0, 0}, {wpx, 0}, {wpx, hpx}, {0, hpx}};
+    SDL_FPoint corners[4];
+    for (int i = 0; i < 4; ++i) {
+      float x = local[i].x - centre.x, y = local[i].y - centre.y;
+      corners[i] = {dst.x + centre.x + x * ca - y * sa, dst.y + centre.y + x * sa + y * ca};
+    }
+    clippedQuad(tex, corners, flipX, flipY);
+    return;
+  }
+  if (clipped_) SDL_RenderSetClipRect(sdl(), &clipRect_);
   if (rotation == 0 && flip == 0) SDL_RenderCopyF(sdl(), tex, nullptr, &dst);
   else SDL_RenderCopyExF(sdl(), tex, nullptr, &dst, -rotation, &centre, SDL_RendererFlip(flip));
+  if (clipped_) SDL_RenderSetClipRect(sdl(), nullptr);
+}
+
+bool DrawContext::setClip(const SDL_FPoint px[4]) {
+  float area2 = 0;
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint &p = px[i], &q = px[(i + 1) % 4];
+    area2 += p.x * q.y - q.x * p.y;
+  }
+  if (std::fabs(area2) < 0.5f) return false;
+  // Screen y points down, so counter-clockwise on the screen is a negative area here.
+  for (int i = 0; i < 4; ++i) clip_[i] = area2 < 0 ? px[i] : px[3 - i];
+  bool axisAligned = true;
+  for (int i = 0; i < 4 && axisAligned; ++i) {
+    const SDL_FPoint &p = clip_[i], &q = clip_[(i + 1) % 4];
+    axisAligned = std::fabs(p.x - q.x) < 0.01f || std::fabs(p.y - q.y) < 0.01f;
+  }
+  clipIsRect_ = axisAligned;
+  if (axisAligned) {
+    float x0 = clip_[0].x, x1 = x0, y0 = clip_[0].y, y1 = y0;
+    for (const SDL_FPoint& p : clip_) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    int ix0 = int(std::lround(x0)), iy0 = int(std::lround(y0));
+    clipRect_ = {ix0, iy0, int(std::lround(x1)) - ix0, int(std::lround(y1)) - iy0};
+    // SDL reads an empty clip rectangle as no clip at all.
+    if (clipRect_.w <= 0 || clipRect_.h <= 0) return false;
+  }
+  clipped_ = true;
+  return true;
+}
+
+void DrawContext::clippedQuad(SDL_Texture* tex, const SDL_FPoint corners[4], bool flipX, bool flipY) {
+  struct P {
+    float x, y, u, v;
+  };
+  std::vector<P> poly, next;
+  for (int i = 0; i < 4; ++i) {
+    float u = (i == 1 || i == 2) ? 1.0f : 0.0f, v = (i >= 2) ? 1.0f : 0.0f;
+    poly.push_back({corners[i].x, corners[i].y, flipX ? 1 - u : u, flipY ? 1 - v : v});
+  }
+  // Sutherland-Hodgman against each edge of the clip; inside is to the left of a
+  // counter-clockwise edge on the screen (y down), where the cross product is negative.
+  for (int e = 0; e < 4 && !poly.empty(); ++e) {
+    const SDL_FPoint &a = clip_[e], &b = clip_[(e + 1) % 4];
+    auto side = [&](const P& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    next.clear();
+    for (size_t i = 0; i < poly.size(); ++i) {
+      const P &p = poly[i], &q = poly[(i + 1) % poly.size()];
+      float sp = side(p), sq = side(q);
+      if (sp <= 0) next.push_back(p);
+      if ((sp <= 0) != (sq <= 0)) {
+        float t = sp / (sp - sq);
+        next.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y), p.u + t * (q.u - p.u), p.v + t * (q.v - p.v)});
+      }
+    }
+    poly.swap(next);
+  }
+  if (poly.size() < 3) return;
+  // Geometry takes its colour from the vertices; the texture's own modulation is moved there.
+  Uint8 r = 255, g = 255, b = 255, al = 255;
+  SDL_GetTextureColorMod(tex, &r, &g, &b);
+  SDL_GetTextureAlphaMod(tex, &al);
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_Color col{r, g, b, al};
+  std::vector<SDL_Vertex> verts;
+  verts.reserve((poly.size() - 2) * 3);
+  for (size_t i = 1; i + 1 < poly.size(); ++i)
+    for (const P* p : {&poly[0], &poly[i], &poly[i + 1]}) verts.push_back({{p->x, p->y}, col, {p->u, p->v}});
+  SDL_RenderGeometry(sdl(), tex, verts.data(), int(verts.size()), nullptr, 0);
+  SDL_SetTextureColorMod(tex, r, g, b);
+  SDL_SetTextureAlphaMod(tex, al);
 }
 
 // Sprites and primitives with the Distortion shader bend what lies behind them (distortion.h).

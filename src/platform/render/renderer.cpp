@@ -10,9 +10,13 @@ namespace fw {
 
 FW_REGISTER(Drawable, Component) {}
 
+FW_REGISTER(SpriteMask, Component) { t.field("size", &SpriteMask::size); }
+
 FW_REGISTER(Renderer, Drawable) {
   t.field("material", &Renderer::material);
   t.field("sortingOrder", &Renderer::sortingOrder);
+  t.field("maskInteraction", &Renderer::maskInteraction);
+  t.field("mask", &Renderer::mask);
 }
 
 FW_REGISTER(SpriteRenderer, Renderer) {
@@ -54,6 +58,29 @@ void DrawList::remove(Drawable& d) {
   d.listIndex_ = size_t(-1);
 }
 
+// ---- masks ----
+
+void SpriteMask::corners(Vec2 out[4]) const {
+  const Transform& tr = transform();
+  Vec3 scale = tr.lossyScale();
+  Vec2 half{0.5f * size.x * scale.x, 0.5f * size.y * scale.y};
+  Vec2 c = tr.position().xy();
+  float rot = tr.rotation();
+  const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+  for (int i = 0; i < 4; ++i) out[i] = c + local[i].rotated(rot);
+}
+
+bool Renderer::clipToMask(DrawContext& ctx) const {
+  if (maskInteraction == MaskInteraction::None) return true;
+  const SpriteMask* m = mask.get();
+  if (!m || !m->isActiveAndEnabled()) return false;
+  Vec2 world[4];
+  m->corners(world);
+  SDL_FPoint px[4];
+  for (int i = 0; i < 4; ++i) px[i] = ctx.view().toPx(world[i]);
+  return ctx.setClip(px);
+}
+
 // ---- the built-in drawables ----
 
 namespace {
@@ -66,6 +93,8 @@ Vec2 SpriteRenderer::drawSize() const {
 }
 
 void SpriteRenderer::draw(DrawContext& ctx) {
+  ClipScope clip(ctx);
+  if (!clipToMask(ctx)) return;
   RenderDevice& d = ctx.device();
   const Transform& tr = transform();
   Vec3 scale = tr.lossyScale();
@@ -89,6 +118,8 @@ void SpriteRenderer::draw(DrawContext& ctx) {
 }
 
 void Primitive::draw(DrawContext& ctx) {
+  ClipScope clip(ctx);
+  if (!clipToMask(ctx)) return;
   const Transform& tr = transform();
   Vec3 scale = tr.lossyScale();
   using P = RenderDevice::Procedural;

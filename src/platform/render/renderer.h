@@ -4,7 +4,7 @@
 // Draw order: larger z is further away and drawn first; equal z by `sortingOrder` (larger on
 // top), then by creation order. Everything follows its object's world pose; objects inactive in
 // the hierarchy and disabled renderers draw nothing. Cameras skip objects whose layer is not in
-// their culling mask.
+// their culling mask. A renderer may be clipped to a SpriteMask's rectangle.
 #include <string>
 
 #include "platform/math/vec.h"
@@ -17,17 +17,40 @@
 
 namespace fw {
 
+// A clipping window for renderers: a rectangle of `size` world units (before the object's scale)
+// centred on its object and turned with it. Renderers that name it as their `mask` with
+// VisibleInsideMask show only the part of themselves inside it. It draws nothing itself; while it
+// is inactive, disabled or gone, the renderers it clips show nothing at all.
+// Scene files: {"type": "SpriteMask", "size": [12, 1]}
+class SpriteMask : public Component {
+  FW_COMPONENT(SpriteMask)
+ public:
+  Vec2 size{1, 1};
+
+  // The rectangle's world corners, counter-clockwise from the bottom left.
+  void corners(Vec2 out[4]) const;
+};
+
 // Anything with a material that a camera draws.
 class Renderer : public Drawable {
   FW_COMPONENT(Renderer)
  public:
+  enum class MaskInteraction { None, VisibleInsideMask };
+
   Material material;      // this object's own copy
   int sortingOrder = 0;   // among renderers at the same depth, larger is drawn later (on top)
+  // Scene files: "maskInteraction": "VisibleInsideMask", "mask": {"ref": "Belt/Mask"}
+  MaskInteraction maskInteraction = MaskInteraction::None;
+  Ref<SpriteMask> mask;
 
   // Unity-style name for the same copy.
   Material& sharedMaterial() { return material; }
 
   int drawOrder() const override { return sortingOrder; }
+
+ protected:
+  // Sets the context's clip to this renderer's mask; false when nothing of it may show.
+  bool clipToMask(DrawContext& ctx) const;
 };
 
 // Scene files: {"type": "SpriteRenderer", "sprite": "sprites/demo/star.svg", "color": "#ffcc00",
@@ -78,3 +101,4 @@ class Primitive : public Renderer {
 }  // namespace fw
 
 FW_ENUM(fw::Primitive::Shape, Quad, Cylinder, Sphere)
+FW_ENUM(fw::Renderer::MaskInteraction, None, VisibleInsideMask)
