@@ -92,7 +92,14 @@ void shiftX(fw::GameObject* go, float dx) {
 }
 }  // namespace
 
+MovingCamera* MovingCamera::instance = nullptr;
+
+void MovingCamera::onDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
 void MovingCamera::awake() {
+  instance = this;
   LevelSession::of(scene()).onStarted(this, [this](LevelManager& lm) {
     man = &lm;
     phys = lm.physics();

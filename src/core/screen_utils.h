@@ -41,6 +41,8 @@ class ScreenFitter : public fw::Component {
 class MovingCamera : public fw::Component {
   FW_COMPONENT(MovingCamera)
  public:
+  static MovingCamera* instance;  // the live auto-scroll camera
+
   float speed = 1;
   float maxShift = 0;
   fw::Ref<fw::GameObject> outline;
@@ -50,6 +52,8 @@ class MovingCamera : public fw::Component {
 
   void awake() override;
   void update() override;
+  void onDestroy() override;
+  // Puts the camera at tarPos and shifts the background, outline and level manager along.
   void shiftAll(fw::Vec3 tarPos);
 };
 
