@@ -83,6 +83,13 @@ line "$TMP/s1.wav" 0.2142857 sawtooth D5 - D5 F5 E5 - C5 - D5 - D5 F5 G5 - F5 E5
   D5 - A4 - C5 - D5 - F5 E5 D5 C5 A4:4
 line "$TMP/s2.wav" 0.4285714 sawtooth D2 D2 D2 D2 Bb1 Bb1 C2 C2 D2 D2 F2 F2 G2 G2 A1 A1
 tune "$OUT/sawmill_tune.wav" "$TMP/s1.wav" "$TMP/s2.wav"
+
+# Conveyor tune: a machine's march, a clanking square ostinato over a bass that keeps walking
+# one way, 4 bars at 132 bpm.
+line "$TMP/c1.wav" 0.2272727 square G4 - G4 Bb4 - G4 C5 - G4 - G4 Bb4 - G4 D5 C5 \
+  G4 - G4 Bb4 - G4 C5 - Eb5 - D5 C5 Bb4 - G4:2
+line "$TMP/c2.wav" 0.4545454 triangle G2 A2 Bb2 C3 G2 A2 Bb2 D3 Eb2 F2 G2 A2 D2 D2 G2:2
+tune "$OUT/conveyor_tune.wav" "$TMP/c1.wav" "$TMP/c2.wav"
 # Bounce tune: springy, major, a skipping pluck over an octave-hopping bass, 140 bpm.
 line "$TMP/b1.wav" 0.2142857 pluck C5 G5 E5 G5 C6 - G5 E5 D5 A5 F5 A5 D6 - A5 F5 \
   E5 B5 G5 B5 E6 - B5 G5 F5 C6 A5 C6 G5:2 - -

@@ -591,12 +591,26 @@ def pic_saw():
     b += rect(300, 260, 80, 14, "#2d3238", 6)
     return svg(b, 480, 320)
 
+def pic_belt():
+    # A belt runs left into a crusher and takes a crate with it; Dan watches from a shelf.
+    b = screen_bg()
+    b += rect(30, 40, 44, 250, "#26282c", 4, INK, 4)
+    b += "".join(poly([(74, y), (92, y + 14), (74, y + 28)], "#c9ced6", INK, 2) for y in range(50, 280, 32))
+    b += rect(60, 262, 400, 26, "#1b1d22", 6, INK, 4)
+    b += "".join(poly([(x + 14, 266), (x, 275), (x + 14, 284)], "#ffd23f") for x in range(110, 450, 40))
+    b += rect(190, 196, 66, 66, "#9c7440", 6, INK, 5) + line(200, 206, 246, 252, INK, 5, op=0.5)
+    b += line(300, 172, 200, 172, "#ffffff", 8, op=0.6) + poly([(200, 156), (176, 172), (200, 188)], "#ffffff", op=0.6)
+    b += rect(300, 118, 150, 14, "#a89a5c", 4, INK, 3)
+    b += g(dan(face="surprised"), 380, 118, 0.3)
+    return svg(b, 480, 320)
+
 SPRITES = {
     "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
     "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
     "pic_swipe_up": lambda: pic_swipe("up"), "pic_keys": pic_keys, "pic_exit": pic_exit,
     "pic_danger": pic_danger, "pic_remote": pic_remote,
     "pic_pulsar": pic_pulsar, "pic_portal": pic_portal, "pic_bell": pic_bell, "pic_saw": pic_saw,
+    "pic_belt": pic_belt,
 }
 
 def write_art(out):

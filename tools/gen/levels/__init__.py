@@ -2,7 +2,8 @@
 catalogue entry is LNN_Name (scenes/LevelsProduction/LNN_Name.json and sprites/levels/LNN_Name/).
 
 A level file holds LOOK (a builder.Look: its colours and background motif), optionally START
-(the gravity it starts with, "Down" unless set) and MUSIC (its tune under assets/, the game tune
+(the gravity it starts with, "Down" unless set), ART (a function of the look answering the
+level's own pictures, {file name: SVG text}) and MUSIC (its tune under assets/, the game tune
 unless set), and build(L), which places everything on the
 Level L it is given. To add a level, add such a file; shared pieces (a new object, a new
 background motif) go into builder.py.
@@ -25,6 +26,9 @@ def generate(out):
     for entry in entries():
         level = importlib.import_module(f"{__name__}.{entry}")
         write_art(out, entry, level.LOOK)
+        # A level's own pictures: ART(look) answers {file name: SVG text}.
+        for name, text in getattr(level, "ART", lambda look: {})(level.LOOK).items():
+            out.write(f"sprites/levels/{entry}/{name}", text)
         L = Level(entry, level.LOOK.bottom, start=getattr(level, "START", "Down"),
                   music=getattr(level, "MUSIC", "audio/game_tune.wav"))
         level.build(L)

@@ -90,6 +90,9 @@ def extra_motif(w, h, accent, motif):
     elif motif == "sawmill":
         from .sawmill_parts import sawmill_motif
         parts += sawmill_motif(w, h, accent)
+    elif motif == "conveyor":
+        from .conveyor_parts import background_motif as conveyor_motif
+        parts += conveyor_motif(w, h, accent)
     return parts
 
 
@@ -146,6 +149,10 @@ class Level:
         self.bg_color = bg_color
         self.tutors = []
         self.n = 0
+        # Extra components for the camera, the level manager's object and the background.
+        self.camera_components = []
+        self.manager_components = []
+        self.background_components = []
 
     def art(self, name):
         return f"sprites/levels/{self.entry}/{name}"
@@ -270,13 +277,15 @@ class Level:
             lm["tutors"] = self.tutors
         objs = [
             {"name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -10],
-             "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": self.bg_color}]},
+             "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": self.bg_color}]
+             + self.camera_components},
             {"name": "LevelManager", "components": [
                 lm, {"type": "PhysicsController"}, {"type": "UserInput"},
                 {"type": "LevelSounds", "inGame": self.music, "inPause": "audio/pause_tune.wav",
-                 "playOnLoad": True}]},
+                 "playOnLoad": True}] + self.manager_components},
             {"name": "Background", "position": [0, 0, 20],
-             "components": [{"type": "SpriteRenderer", "sprite": self.art("background.svg"), "size": [21, 13.2]}]},
+             "components": [{"type": "SpriteRenderer", "sprite": self.art("background.svg"), "size": [21, 13.2]}]
+             + self.background_components},
             {"template": "core/GroundIndicator", "name": "GroundIndicator"},
         ]
         objs += self.objects
