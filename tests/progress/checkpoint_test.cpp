@@ -1,23 +1,13 @@
 // Data disks and the saver contract, in a tiny level (tests/scenes/progress/Checkpoint.json) that
 // the engine really reloads by name: a weightless stand-in hero, two disks, a crate, and a saver
 // that keeps the hero's place and the gravity side.
-#include <filesystem>
 #include <functional>
 
-#include "core/level_manager.h"
-#include "core/level_session.h"
-#include "hero/player_doll.h"
-#include "platform/physics/physics.h"
-#include "platform/ui/ui.h"
+#include "progress/checkpoint_level.h"
 #include "progress/saver_boss.h"
-#include "test_support.h"
-#include "ui/level_ui.h"
-#include "ui/translator.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using fallwise::LevelManager;
 using fallwise::LocalSettings;
 using Direction = fallwise::GravityDirection;
 
@@ -51,55 +41,11 @@ FW_REGISTER(SaverProbe, fallwise::SaverBoss) {}
 
 namespace {
 
-constexpr const char* kScene = "LevelsProduction/Checkpoint";
-
-class CheckpointTest : public fwtest::EngineTest {
+class CheckpointTest : public fallwise::testing::CheckpointLevelTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
-    // The real assets, with the fixture level among their scenes, so a restart reloads it by name.
-    const fs::path assets = fwtest::assetsDir();
-    for (const char* d : {"templates", "sprites", "data", "anim", "audio"})
-      fs::create_directory_symlink(assets / d, fs::path(root_.path()) / d);
-    fs::create_directories(root_.file("scenes/LevelsProduction"));
-    fs::copy_file(fwtest::sourceDir() + "/tests/scenes/progress/Checkpoint.json",
-                  root_.file("scenes/LevelsProduction/Checkpoint.json"));
-    fw::Resources::setRoot(root_.path());
-    fallwise::localSettings().loaded = true;
-    fallwise::translator().init(fw::Resources::readText("data/lang/en.json"));
-  }
-  void TearDown() override {
-    EngineTest::TearDown();
-    fw::Resources::setRoot(fwtest::assetsDir());
-  }
-
-  void enter() {
-    fw::Engine::instance().loadNow(kScene);
-    frames(2);
-  }
-  // The button's restart: the engine switches to the same level at the next frame.
-  void restart(const char* op = "reloadClick") {
-    ASSERT_EQ(find("Level")->sendMessage(op), 1);
-    frames(3);
-    ASSERT_EQ(fw::SceneManager::activeSceneName(), kScene);
-  }
-  fw::GameObject* find(const std::string& path) { return fw::Engine::instance().scene()->find(path); }
-  LevelManager& lm() { return *fallwise::LevelSession::of(*fw::Engine::instance().scene()).manager(); }
+  void enter() { CheckpointLevelTest::enter("Checkpoint"); }
   SaverProbe* saver() { return find("Level")->getComponent<SaverProbe>(); }
-  fw::Vec3 heroAt() { return find("Hero")->transform().position(); }
-  void moveHero(fw::Vec3 to) {
-    find("Hero")->transform().setPosition(to);
-    frames(2);
-  }
-  std::string floatingText() {
-    auto* ui = find("LevelUI")->getComponentInChildren<fallwise::LevelUI>(true);
-    auto* t = ui && ui->textObj ? ui->textObj->getComponent<fw::ui::Text>() : nullptr;
-    return t ? t->text : "";
-  }
   bool diskShown(const char* name) { return find(name)->activeSelf(); }
-
-  fwtest::TempDir root_;
 };
 
 TEST_F(CheckpointTest, ADiskSavesAndARestartResumesThere) {
