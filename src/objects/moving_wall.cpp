@@ -53,7 +53,7 @@ void MovingWall::update() {
 void MovingWall::onTriggerEnter(fw::Collider& other) {
   LevelSession& level = LevelSession::of(scene());
   fw::Rigidbody* rb = other.attachedRigidbody();
-  fw::GameObject* victim = rb ? &rb->gameObject() : &other.gameObject();
+  fw::GameObject* victim = &other.owner();
   if (level.isHero(&other.gameObject()) || level.isHero(victim)) {
     // Nothing of the hero is smashed: the fail flow bursts him.
     if (man && !man->isGameEnded()) man->ballDamage();

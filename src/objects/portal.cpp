@@ -11,13 +11,6 @@
 
 namespace fallwise {
 
-namespace {
-fw::GameObject* ownerOf(fw::Collider& c) {
-  fw::Rigidbody* rb = c.attachedRigidbody();
-  return rb ? &rb->gameObject() : &c.gameObject();
-}
-}  // namespace
-
 void PortalObject::awake() {
   LevelSession::of(scene()).onHeroReady(this, [this](const LevelSession::Hero& h) {
     player = h.player;
@@ -51,7 +44,7 @@ void PortalObject::disarm() {
 bool PortalObject::isHero(const fw::GameObject* obj) const { return doll && obj && doll->isComponent(obj); }
 
 void PortalObject::onTriggerEnter(fw::Collider& other) {
-  fw::GameObject* obj = ownerOf(other);
+  fw::GameObject* obj = &other.owner();
   if (!isHero(obj)) return;
   ++heroInside;
   // The other parts that touched this portal in the step that sent the hero are not a new entry.
@@ -68,7 +61,7 @@ void PortalObject::onTriggerEnter(fw::Collider& other) {
 }
 
 void PortalObject::onTriggerExit(fw::Collider& other) {
-  fw::GameObject* obj = ownerOf(other);
+  fw::GameObject* obj = &other.owner();
   if (heroInside > 0 && isHero(obj)) --heroInside;
 }
 

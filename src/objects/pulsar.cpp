@@ -13,14 +13,6 @@
 
 namespace fallwise {
 
-namespace {
-// The object a collider's events speak for: its body's owner, else its own.
-fw::GameObject* ownerOf(fw::Collider& c) {
-  fw::Rigidbody* rb = c.attachedRigidbody();
-  return rb ? &rb->gameObject() : &c.gameObject();
-}
-}  // namespace
-
 bool PulsarTarget::isObjectIn(const fw::GameObject* obj) const {
   if (!obj) return false;
   auto it = objectIn.find(obj->instanceId());
@@ -28,7 +20,7 @@ bool PulsarTarget::isObjectIn(const fw::GameObject* obj) const {
 }
 
 void PulsarTarget::onTriggerEnter(fw::Collider& other) {
-  fw::GameObject* obj = ownerOf(other);
+  fw::GameObject* obj = &other.owner();
   auto& entry = objectIn[obj->instanceId()];
   entry.first.reset(obj);
   // A body with several colliders counts as in until the last of them leaves.
@@ -36,7 +28,7 @@ void PulsarTarget::onTriggerEnter(fw::Collider& other) {
 }
 
 void PulsarTarget::onTriggerExit(fw::Collider& other) {
-  auto it = objectIn.find(ownerOf(other)->instanceId());
+  auto it = objectIn.find(other.owner().instanceId());
   if (it == objectIn.end()) return;
   if (--it->second.second <= 0) objectIn.erase(it);
 }

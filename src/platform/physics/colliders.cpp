@@ -261,6 +261,11 @@ Rigidbody* Collider::attachedRigidbody() const {
   return getComponentInParent<Rigidbody>();
 }
 
+GameObject& Collider::owner() const {
+  Rigidbody* rb = attachedRigidbody();
+  return rb ? rb->gameObject() : gameObject();
+}
+
 namespace {
 // The collider's outline in its object's local (unscaled) space; circles give centre and radius.
 Outline localOutline(const Collider& c, Vec2* centre, float* radius) {

@@ -129,6 +129,8 @@ class Collider : public Component {
   void clearMaterial();
   // The body this collider belongs to (own object's, else the nearest ancestor's), or null.
   Rigidbody* attachedRigidbody() const;
+  // The object this collider stands for in contacts: its body's object, else its own.
+  GameObject& owner() const;
   bool overlapPoint(Vec2 worldPoint) const;
   // World-space bounds of the built shape (min, max).
   std::pair<Vec2, Vec2> bounds() const;
