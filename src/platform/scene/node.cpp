@@ -135,10 +135,11 @@ Node Node::operator[](const std::string& key) const {
   return it == j.end() ? Node() : nodeOf(*it);
 }
 
-Node::Member Node::Members::iterator::operator*() const {
+template <>
+Node::Member Node::Members::at(Node n, std::size_t i) {
   // ordered_json keeps an object's members in a vector, in the order of the text.
-  const auto& obj = jsonOf(n_).get_ref<const JsonNode::object_t&>();
-  auto it = obj.begin() + std::ptrdiff_t(i_);
+  const auto& obj = jsonOf(n).get_ref<const JsonNode::object_t&>();
+  auto it = obj.begin() + std::ptrdiff_t(i);
   return {it->first, nodeOf(it->second)};
 }
 

@@ -19,8 +19,10 @@ const char* kindName(NodeKind k);
 class Node {
  public:
   struct Member;
-  class Items;
-  class Members;
+  template <class Item, NodeKind Of>
+  class Range;
+  using Items = Range<Node, NodeKind::List>;
+  using Members = Range<Member, NodeKind::Object>;
 
   Node() = default;  // a null value
   explicit Node(const void* json) : p_(json) {}
@@ -71,12 +73,14 @@ struct Node::Member {
   Node value;
 };
 
-class Node::Items {
+// A list's items or an object's members, walked by index.
+template <class Item, NodeKind Of>
+class Node::Range {
  public:
   class iterator {
    public:
     iterator(Node n, std::size_t i) : n_(n), i_(i) {}
-    Node operator*() const { return n_[i_]; }
+    Item operator*() const { return Range::at(n_, i_); }
     iterator& operator++() {
       ++i_;
       return *this;
@@ -87,37 +91,21 @@ class Node::Items {
     Node n_;
     std::size_t i_;
   };
-  explicit Items(Node n) : n_(n) {}
+  explicit Range(Node n) : n_(n) {}
   iterator begin() const { return {n_, 0}; }
-  iterator end() const { return {n_, n_.isList() ? n_.size() : 0}; }
+  iterator end() const { return {n_, n_.kind() == Of ? n_.size() : 0}; }
 
  private:
+  static Item at(Node n, std::size_t i);
   Node n_;
 };
 
-class Node::Members {
- public:
-  class iterator {
-   public:
-    iterator(Node n, std::size_t i) : n_(n), i_(i) {}
-    Member operator*() const;
-    iterator& operator++() {
-      ++i_;
-      return *this;
-    }
-    bool operator!=(const iterator& o) const { return i_ != o.i_; }
-
-   private:
-    Node n_;
-    std::size_t i_;
-  };
-  explicit Members(Node n) : n_(n) {}
-  iterator begin() const { return {n_, 0}; }
-  iterator end() const { return {n_, n_.isObject() ? n_.size() : 0}; }
-
- private:
-  Node n_;
-};
+template <>
+inline Node Node::Items::at(Node n, std::size_t i) {
+  return n[i];
+}
+template <>
+Node::Member Node::Members::at(Node n, std::size_t i);
 
 inline Node::Items Node::items() const { return Items(*this); }
 inline Node::Members Node::members() const { return Members(*this); }
