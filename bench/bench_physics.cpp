@@ -16,6 +16,7 @@
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
 #include "platform/input/input_script.h"
+#include "platform/liquid/liquid.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/render/renderer.h"
@@ -234,6 +235,51 @@ void BM_LevelLikeFrames(benchmark::State& state) {
   state.counters["frames"] = kSteps;
 }
 BENCHMARK(BM_LevelLikeFrames)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// ---- Liquid ----------------------------------------------------------------------------------
+// A pour held at the liquid cap (first argument) into a basin, the particles passing through one
+// another (second argument 0, the "Liquid" layer) or piling up (1): one engine frame (physics step,
+// particle ticks, one new particle replacing the oldest) once the basin has filled and settled.
+static void BM_LiquidPourAtCap(benchmark::State& state) {
+  int cap = int(state.range(0));
+  bool pile = state.range(1) != 0;
+  auto& e = fw::Engine::instance();
+  e.reset();
+  fw::Time::reset();
+  e.addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
+  e.setScene(std::make_unique<fw::Scene>("BenchLiquid"));
+  fw::Scene& s = *e.scene();
+  fw::PhysicsWorld::current().setGravity({0, -9.8f});
+  auto wall = [&](fw::Vec2 at, fw::Vec2 size) {
+    auto* go = s.createObject("Wall");
+    go->transform().setLocalPosition({at.x, at.y, 0});
+    go->addComponent<fw::BoxCollider>()->size = size;
+  };
+  wall({0, -3}, {6, 0.4f});
+  wall({-3, 0}, {0.4f, 6});
+  wall({3, 0}, {0.4f, 6});
+  fw::LiquidPool& pool = fw::LiquidPool::of(s);
+  pool.setCap(cap);
+  fw::Prefab particle = fw::Resources::loadTemplate("LiquidPhysics/DynamicParticle");
+  auto pour = [&](int f) {
+    fw::DynamicParticle* p = pool.spawn(particle, {float(f % 9) * 0.1f - 0.4f, 2.5f, 0});
+    p->particleLifeTime = 0;  // lives until the cap recycles it
+    if (!pile) p->gameObject().setLayerName(fw::LiquidPool::kLayer);
+    p->SetState(fw::ParticleState::WATER);
+  };
+  int f = 0;
+  for (; f < cap + 240; ++f) {
+    pour(f);
+    e.runFrame();
+  }
+  for (auto _ : state) {
+    pour(f++);
+    e.runFrame();
+  }
+  state.counters["live"] = pool.liveCount();
+  e.reset();
+}
+BENCHMARK(BM_LiquidPourAtCap)->Args({60, 0})->Args({120, 0})->Args({160, 0})->Args({60, 1})->Args({160, 1})->Unit(benchmark::kMicrosecond);
 
 // ---- The shipped levels ---------------------------------------------------------------------
 // Each shipped level played headless through its recorded solution, as `fallwise verify` plays

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/liquid_emitter.h"
 #include "hero/hero_fixture.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/template_data.h"
@@ -170,4 +171,29 @@ TEST_F(PlayerEventsTest, BleedingDebrisCarriesAnEmitterWithoutItsSprite) {
   EXPECT_EQ(emitter->transform().localPosition(), (fw::Vec3{0, 0, 0}));
   frames(1);
   EXPECT_EQ(emitter->getComponent<fw::SpriteRenderer>(), nullptr);
+}
+
+// The shipped heroes bleed: every torn-off part drips a few glowing drops that cool into
+// vapour and are gone a couple of seconds later.
+TEST_F(PlayerEventsTest, TheShippedHeroBleedsGlowingDropsThatRunOut) {
+  room();
+  seconds(0.2f);
+  PlayerEvents& ev = *lm()->playerEvents;
+  ASSERT_TRUE(ev.useBlood);
+  ASSERT_TRUE(ev.sourcePref);
+  size_t parts = ev.corpceParts.size();
+  ev.bang();
+  auto gens = lm()->scene().findObjectsOfType<fallwise::ParticleGenerator>();
+  ASSERT_EQ(gens.size(), parts);
+  for (auto* g : gens) {
+    EXPECT_EQ(g->particlesState, fw::ParticleState::LAVA);
+    EXPECT_TRUE(g->useRandomVector);
+    EXPECT_EQ(g->PARTICLE_LIFETIME, 1);
+  }
+  fw::LiquidPool& pool = fw::LiquidPool::of(lm()->scene());
+  seconds(0.3f);
+  EXPECT_GT(pool.liveCount(), int(parts));
+  for (auto* p : pool.live()) EXPECT_EQ(p->state(), fw::ParticleState::LAVA);
+  seconds(3);
+  EXPECT_EQ(pool.liveCount(), 0);
 }

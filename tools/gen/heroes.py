@@ -361,7 +361,9 @@ def template(out, name):
             "body": ref("Torso"), "helmet": ref("Helmet"),
             "happyFace": ref("Head/HappyFace"), "angryFace": ref("Head/AngryFace"),
             "afraidFace": ref("Head/AfraidFace"), "disorientFace": ref("Head/DisorientFace")}
-    events = {"type": "PlayerEvents", "exitAnimPref": "heroes/ExitAnim", "useBlood": False}
+    # At death the torn-off parts bleed a few glowing drops.
+    events = {"type": "PlayerEvents", "exitAnimPref": "heroes/ExitAnim",
+              "sourcePref": "effects/BloodSource", "useBlood": True}
     # The captain carries his own gravity field; it listens before the doll registers the hero.
     field = [{"type": "HeroGravityField", "radius": 3.1}] if name == "Captain" else []
     root = {"name": name, "components": field + [
