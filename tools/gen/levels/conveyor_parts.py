@@ -46,14 +46,14 @@ def field(L, front, floor_top, speed):
              "children": [skin("Skin1", round(-9.0 + SKIN_STEP, 4)), skin("Skin2", -9.0)]},
             # The front: a faint curtain where the field ends and bodies start to fall.
             {"name": "Front", "position": [0, round(-strip_y, 3), 4],
-             "components": [{"type": "SpriteRenderer", "sprite": L.art("front.svg"), "size": [0.9, 10.4]}]},
+             "components": [{"type": "SpriteRenderer", "sprite": L.art("front.svg"), "size": [0.9, 14]}]},
         ]})
 
 
 def crusher(L, x):
     """The lethal wall that follows the view, its right face at x."""
     L.objects.append({"template": "objects/MovingWall", "name": "Crusher", "position": [round(x - 0.6, 3), 0, -0.3],
-                      "scale": [1.2, 10.4],
+                      "scale": [1.2, 14],
                       "overrides": [{"path": ".", "type": "SpriteRenderer", "sprite": L.art("crusher.svg")}]})
 
 
