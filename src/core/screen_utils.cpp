@@ -141,6 +141,7 @@ void MovingCamera::shiftAll(fw::Vec3 tarPos) {
   shiftX(bg.get(), dx);
   shiftX(outline.get(), dx);
   shiftX(&man->gameObject(), dx);
+  if (man->groundIndicator) shiftX(&man->groundIndicator->gameObject(), dx);
 }
 
 FW_REGISTER(ScreenFitter, fw::Component) { t.field("appliedFactor", &ScreenFitter::appliedFactor); }

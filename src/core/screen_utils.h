@@ -53,7 +53,8 @@ class MovingCamera : public fw::Component {
   void awake() override;
   void update() override;
   void onDestroy() override;
-  // Puts the camera at tarPos and shifts the background, outline and level manager along.
+  // Puts the camera at tarPos and shifts the background, outline, level manager and ground
+  // indicator along, as scrolling there would have.
   void shiftAll(fw::Vec3 tarPos);
 };
 

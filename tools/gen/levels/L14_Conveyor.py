@@ -27,6 +27,7 @@ def ART(look):
 
 def build(L):
     moving_camera(L, SPEED, max_shift=END - 8.0)
+    L.manager_components.append({"type": "SaverConveer", "disk": {"ref": "Hanger/DataDisk"}})
     # Floor and ceiling in sections of four units, each shown only near the view.
     for x in range(-12, int(END), 4):
         with section(L, x + 2):
@@ -54,6 +55,8 @@ def build(L):
         L.wall(12.0, -3.4, 16.0, -3.0, "Step")
         L.sign(14.0, -2.2, "arrow", size=0.6)
         L.sign(15.5, -0.9, "warning", size=0.6)
+        # Landing on the step halfway through keeps a checkpoint.
+        L.disk(13.4, -2.45)
 
     # A ramp that lifts a low flight over the garage.
     with section(L, 19.0, "Ramp"):

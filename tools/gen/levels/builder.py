@@ -233,6 +233,10 @@ class Level:
             o["scale"] = scale
         self.objects.append(o)
 
+    def disk(self, x, y, name="DataDisk"):
+        """A data disk: touching it keeps a checkpoint through the level's saver."""
+        self.objects.append({"template": "objects/DataDisk", "name": name, "position": [x, y]})
+
     def hero(self, x, y, rot=0):
         self.objects.append({"template": "heroes/Man", "name": "Hero", "position": [x, y], "rotation": rot})
 
