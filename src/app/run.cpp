@@ -15,6 +15,7 @@
 #include "platform/scene/scene_loader.h"
 #include "platform/time/random.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui.h"
 #include "platform/window/display.h"
 #include "app/services.h"
 
@@ -101,6 +102,10 @@ int runApp(const CommandLine& cl) {
     if (player) player->apply(name, Time::frameCount(), engine.sceneFrame(), justStarted);
     if (recorder) recorder->capture(name, engine.sceneFrame(), justStarted);
     justStarted = false;
+  });
+  // Menus take their keys before the game's components read them.
+  engine.addHook(Phase::AfterSwitch, [](Scene* s) {
+    if (s) ui::UISystem::processKeys(*s);
   });
   engine.addHook(Phase::Physics, [](Scene* s) { physicsFrame(s); });
   engine.addHook(Phase::Render, [&](Scene* s) {

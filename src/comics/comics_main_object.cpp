@@ -17,6 +17,7 @@
 #include "progress/local_settings.h"
 #include "ui/load_scene.h"
 #include "ui/open_pers_message.h"
+#include "ui/translated_text.h"
 #include "ui/translator.h"
 
 FW_DEFINE_RECORD(fallwise::ComicsMainObject::Page, ComicsPage) {
@@ -152,7 +153,7 @@ fw::Task ComicsMainObject::startPrintText(Page& page) {
 fw::Task ComicsMainObject::shineText(fw::GameObject* pressText) {
   const fw::Ref<fw::ui::Text> prompt(textOf(pressText));
   if (!prompt) co_return;
-  prompt->setText(translator().getKey("pressText"));
+  TranslatedText::show(pressText, "pressText");
   float t = 0;
   bool forward = true;
   while (prompt) {

@@ -45,6 +45,7 @@ struct GameState {
   std::string afterPersMessage;  // where the character announcement goes; set by the comics player
   int nextGooId = 0;             // goo blobs are numbered over the whole run
   std::optional<DemoRequest> pendingDemo;
+  bool startedUp = false;  // the start scene's start-up ran (coming back to it does not redo it)
 
   // The installed state. With none installed (a tool that never set one up) a built-in one
   // answers, so no path crashes.

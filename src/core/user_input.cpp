@@ -5,6 +5,7 @@
 #include "core/level_manager.h"
 #include "core/physics_controller.h"
 #include "platform/input/input.h"
+#include "platform/ui/ui.h"
 #include "platform/window/display.h"
 #include "progress/user_settings.h"
 #include "ui/settings_menu.h"
@@ -40,10 +41,14 @@ void UserInput::update() {
     return;
   }
 
-  if (pressed(Action::Left, fw::Key::PadLeft)) manager->changeGravity(Direction::Left);
-  else if (pressed(Action::Right, fw::Key::PadRight)) manager->changeGravity(Direction::Right);
-  else if (pressed(Action::Up, fw::Key::PadUp)) manager->changeGravity(Direction::Up);
-  else if (pressed(Action::Down, fw::Key::PadDown)) manager->changeGravity(Direction::Down);
+  // A menu on the screen (pause, character, tutorial window) moves its focus with these keys.
+  const bool menuShown = fw::ui::UISystem::activeNavigation(scene()) != nullptr;
+  if (!menuShown) {
+    if (pressed(Action::Left, fw::Key::PadLeft)) manager->changeGravity(Direction::Left);
+    else if (pressed(Action::Right, fw::Key::PadRight)) manager->changeGravity(Direction::Right);
+    else if (pressed(Action::Up, fw::Key::PadUp)) manager->changeGravity(Direction::Up);
+    else if (pressed(Action::Down, fw::Key::PadDown)) manager->changeGravity(Direction::Down);
+  }
 
   if (escape) {
     manager->pause();

@@ -4,6 +4,7 @@
 #include "comics/story_text.h"
 #include "core/level_manager.h"
 #include "platform/ui/ui.h"
+#include "ui/translated_text.h"
 #include "ui/translator.h"
 #include "progress/local_settings.h"
 #include "platform/time/time.h"
@@ -95,7 +96,7 @@ void Tutorial::apply() {
     t->setText(translator().getKey(preset.bodyKey));
     t->fontSize = bodyFontSize(story::charCount(t->text), t->fontSize);
   }
-  if (auto* t = widget<fw::ui::Text>(clickToNext)) t->setText(translator().getKey("clickToNext"));
+  if (widget<fw::ui::Text>(clickToNext)) TranslatedText::show(clickToNext.get(), "clickToNext");
 }
 
 }  // namespace fallwise

@@ -4,6 +4,7 @@
 #include "core/level_session.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui.h"
 #include "progress/local_settings.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
@@ -51,12 +52,25 @@ void ChangePersMenu::setUp() {
   ui::setText((russian ? buttonOkTextS_RU : buttonOkTextS_EN).get(), translator().getKey("save_point"));
   setActive(loadSaveBtn_RU.get(), russian);
   setActive(loadSaveBtn_EN.get(), !russian);
+  focusKeys();
 }
 
 void ChangePersMenu::updBtns() {
   bool save = bool(localSettings().levelSave);
   setActive(loadWithSave.get(), save);
   setActive(regularLoad.get(), !save);
+  focusKeys();
+}
+
+// Keys start on the play (or continue) button; Escape asks about leaving.
+void ChangePersMenu::focusKeys() {
+  auto* nav = getComponent<fw::ui::KeyNavigation>();
+  if (!nav) return;
+  bool save = loadWithSave && loadWithSave->activeSelf();
+  fw::GameObject* group = save ? loadWithSave.get() : regularLoad.get();
+  bool russian = localSettings().lang == LocalSettings::LANG_RUSSIAN;
+  nav->first.reset(save ? (russian ? loadSaveBtn_RU : loadSaveBtn_EN).get() : okBtn.get());
+  nav->back.reset(group ? group->find("MenuBtn") : nullptr);
 }
 
 void ChangePersMenu::updIndicators(int active) {

@@ -47,6 +47,7 @@ class ChangePersMenu : public fw::Component {
 
  private:
   void setUp();
+  void focusKeys();
   fw::Task pulse();
   void ask(bool fullReload);
 };

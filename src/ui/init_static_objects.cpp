@@ -14,11 +14,20 @@
 #include "ui/settings_menu.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
+#include "ui/yes_no_window.h"
+#include "core/game_state.h"
 
 namespace fallwise {
 
 void InitStaticObjects::awake() {
-  startUp();
+  if (!gameState().startedUp) {
+    gameState().startedUp = true;
+    startUp();
+  } else {
+    // Back from the level menu: the run's start-up is done; the captions follow the language.
+    ui::setText(PlayBtnText.get(), translator().getKey("play"));
+    if (!stat) stat = gameObject().addComponent<Stat>();
+  }
   goToOverride();
 }
 
@@ -73,6 +82,15 @@ void InitStaticObjects::openSettings() {
   });
 }
 
+void InitStaticObjects::quitAsk() {
+  fw::GameObject* canvas = PlayBtnText ? &PlayBtnText->transform().root()->gameObject() : nullptr;
+  if (!canvas) {
+    fw::Engine::instance().quit(0);
+    return;
+  }
+  YesNoWindow::open(YesNoTemplate, *canvas, "gameTitle", "quit_confirm", [] { fw::Engine::instance().quit(0); }, [] {});
+}
+
 void InitStaticObjects::click() {
   fw::Log::format("firstIn: {0}", localSettings().firstIn ? "True" : "False");
   if (!localSettings().firstIn) {
@@ -111,6 +129,8 @@ FW_REGISTER(InitStaticObjects, fw::Component) {
   t.field("ForceLang", &InitStaticObjects::ForceLang);
   t.message("click", &InitStaticObjects::click);
   t.message("openSettings", &InitStaticObjects::openSettings);
+  t.message("quitAsk", &InitStaticObjects::quitAsk);
+  t.field("YesNoTemplate", &InitStaticObjects::YesNoTemplate);
 }
 
 }  // namespace fallwise

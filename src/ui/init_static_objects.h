@@ -23,6 +23,7 @@ class InitStaticObjects : public fw::Component {
   fw::TextAsset LevelMap;
   fw::Ref<fw::GameObject> PlayBtnText;
   fw::Prefab SettingsTemplate;
+  fw::Prefab YesNoTemplate;  // asks before quitting
   bool UseForceLang = false;
   int ForceLang = LANG_ENGLISH;
 
@@ -31,6 +32,8 @@ class InitStaticObjects : public fw::Component {
   void awake() override;
   void click();
   void openSettings();
+  // Quit the game? (Escape on the start screen asks the same.)
+  void quitAsk();
 
  private:
   void startUp();

@@ -6,6 +6,7 @@
 #include "core/screen_utils.h"
 #include "platform/engine/engine.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui.h"
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
 #include "ui/load_scene.h"
@@ -49,6 +50,14 @@ void LevelMenu::awake() {
     if (!localSettings().allowLevel(0, i)) ui::setSprite(b, grayT);
   }
   OnScroll(scrollValue);
+  // The newest open level is where the player goes on: it has the focus, scrolled into view.
+  fw::GameObject* newest = nullptr;
+  for (int i = 0; i < n; ++i)
+    if (ui::isInteractable(button(i))) newest = button(i);
+  if (auto* nav = buttonParent->getComponentInParent<fw::ui::KeyNavigation>(); nav && newest) {
+    nav->first.reset(newest);
+    nav->focus(newest);
+  }
 }
 
 void LevelMenu::loadLevelName(std::string s) {
@@ -69,6 +78,8 @@ void LevelMenu::OnScroll(float val) {
   p.x = minX + (maxX - minX) * val;
   canvas->transform().setLocalPosition(p);
 }
+
+void LevelMenu::back() { fw::SceneManager::loadScene(0); }
 
 void LevelMenu::setPers(int i) { localSettings().playerType = LocalSettings::PlayerType(i); }
 
@@ -121,6 +132,7 @@ FW_REGISTER(LevelMenu, fw::Component) {
   t.message("openAllLevels", &LevelMenu::openAllLevels);
   t.message("openMenuShiftVal", &LevelMenu::openMenuShiftVal);
   t.message("reset", &LevelMenu::reset);
+  t.message("back", &LevelMenu::back);
   t.message("updButtons", &LevelMenu::updButtons);
 }
 

@@ -30,6 +30,7 @@ class LevelMenu : public fw::Component {
   void openMenuShiftVal(int n);
   void reset();
   void updButtons();
+  void back();  // to the start screen
 
  private:
   fw::GameObject* button(int i) const;

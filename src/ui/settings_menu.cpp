@@ -173,7 +173,8 @@ void SettingsMenu::refresh() {
   ui::setText(leftLabel.get(), translator().getKey("keyLeft"));
   ui::setText(rightLabel.get(), translator().getKey("keyRight"));
   ui::setText(pauseLabel.get(), translator().getKey("keyPause"));
-  ui::setText(hint.get(), translator().getKey(capture_ == Action::Count ? "keysHint" : "pressKey"));
+  hintDevice_ = fw::Input::lastDevice();
+  ui::setText(hint.get(), translator().getForDevice(capture_ == Action::Count ? "keysHint" : "pressKey", hintDevice_));
   ui::setText(captionOf(defaultsBtn.get()), translator().getKey("keysDefault"));
   ui::setText(captionOf(resetBtn.get()), translator().getKey("resetProgress"));
   ui::setText(captionOf(backBtn.get()), translator().getKey("back"));
@@ -259,6 +260,9 @@ void SettingsMenu::askReset() {
 }
 
 void SettingsMenu::update() {
+  if (fw::Input::lastDevice() != hintDevice_) refresh();
+  // While a key is awaited the menu's focus keys are the key to bind.
+  if (auto* nav = getComponent<fw::ui::KeyNavigation>()) nav->setEnabled(capture_ == Action::Count);
   // A dialog on top takes the keys.
   if (scene().findObjectOfType<YesNoWindow>(false)) return;
   if (capture_ != Action::Count) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
+#include "platform/input/input.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/type_info.h"
 #include "platform/ui/ui.h"
@@ -82,6 +83,7 @@ class SettingsMenu : public fw::Component {
   void save();
   fw::GameObject* keyButton(Action a) const;
   Action capture_ = Action::Count;
+  fw::InputDevice hintDevice_ = fw::InputDevice::Pointer;
   bool dirty_ = false;
 };
 

@@ -39,4 +39,13 @@ std::string Translator::getKey(std::string_view key) const {
   return it->second;
 }
 
+std::string Translator::getForDevice(std::string_view key, fw::InputDevice device) const {
+  std::string k(key);
+  if (device == fw::InputDevice::Gamepad)
+    if (auto it = store.find(k + "_pad"); it != store.end()) return it->second;
+  if (device != fw::InputDevice::Pointer)
+    if (auto it = store.find(k + "_keys"); it != store.end()) return it->second;
+  return getKey(key);
+}
+
 }  // namespace fallwise

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/input/input.h"
+
 namespace fallwise {
 
 class Translator {
@@ -18,6 +20,9 @@ class Translator {
   // Adds the pairs of another table whose keys are not in the active one yet.
   bool merge(const std::string& text);
   std::string getKey(std::string_view key) const;
+  // The variant of `key` for the device: "key_pad" for a gamepad, then "key_keys" for keys or a
+  // gamepad, then the key itself (the pointer's wording).
+  std::string getForDevice(std::string_view key, fw::InputDevice device) const;
 };
 
 // The running game's text table (that of GameState::current()).

@@ -74,6 +74,7 @@ void Input::markScancode(int sc) {
   }
   scHeld_[sc] = true;
   anyDown_ = true;
+  device_ = InputDevice::Keyboard;
 }
 
 void Input::pressScancode(int sc) {
@@ -95,6 +96,8 @@ void Input::pressKey(Key k) {
   if (!held_[size_t(k)]) down_[size_t(k)] = true;
   held_[size_t(k)] = true;
   anyDown_ = true;
+  bool pad = k == Key::PadUp || k == Key::PadDown || k == Key::PadLeft || k == Key::PadRight;
+  device_ = pad ? InputDevice::Gamepad : InputDevice::Keyboard;
 }
 
 void Input::releaseKey(Key k) {
@@ -109,9 +112,17 @@ void Input::consumeKey(Key k) {
   down_[size_t(k)] = false;
   int sc = scancodeOf(k);
   if (sc > 0) scDown_[sc] = false;
+  // A taken key is no longer the frame's first: a key-capturing screen must not see it.
+  if (firstSc_ == sc || (firstSc_ && keyFromScancode(firstSc_) == k)) {
+    if (firstSc_ != sc && firstSc_ > 0) scDown_[firstSc_] = false;
+    firstSc_ = 0;
+    for (int i = 1; i < scancode::Count && !firstSc_; ++i)
+      if (scDown_[i]) firstSc_ = i;
+  }
 }
 
 void Input::touchAt(Vec2 pos) {
+  device_ = InputDevice::Pointer;
   if (!touchDown_) {
     touchDown_ = true;
     touchBegan_ = true;
@@ -136,6 +147,7 @@ void Input::reset() {
   touchDown_ = touchBegan_ = touchEnded_ = anyDown_ = false;
   touchPos_ = touchDelta_ = lastPos_ = {};
   wheel_ = 0;
+  device_ = InputDevice::Pointer;
 }
 
 }  // namespace fw

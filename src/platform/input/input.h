@@ -33,6 +33,10 @@ Key keyFromScancode(int scancode);  // Key::None for keys the game has no name f
 // What the settings screen shows for a key ("W", "Left Shift", "Keypad 4"); "" for none.
 std::string scancodeName(int scancode);
 
+// What the player used last: the texts that name a device ("Click", "Press Enter", "Press A")
+// follow it.
+enum class InputDevice : uint8_t { Pointer, Keyboard, Gamepad };
+
 class Input {
  public:
   static int touchCount() { return touchDown_ ? 1 : 0; }
@@ -63,7 +67,14 @@ class Input {
   static void releaseScancode(int sc);
   static void touchAt(Vec2 pos);  // down (first frame) or move
   static void releaseTouch();
-  static void addWheel(float w) { wheel_ += w; }
+  static void addWheel(float w) {
+    wheel_ += w;
+    device_ = InputDevice::Pointer;
+  }
+  // The device that pressed or moved last. Touches and the wheel count as the pointer, keys as
+  // the keyboard (a gamepad's d-pad reads as one); the window tells of gamepads and mouse moves.
+  static InputDevice lastDevice() { return device_; }
+  static void useDevice(InputDevice d) { device_ = d; }
   static void reset();
   // When set, real devices are ignored (a script drives the game).
   static void setScripted(bool s) { scripted_ = s; }
@@ -81,6 +92,7 @@ class Input {
   static void markScancode(int sc);
   static inline float wheel_ = 0;
   static inline bool scripted_ = false;
+  static inline InputDevice device_ = InputDevice::Pointer;
 };
 
 // Window size in pixels and orientation settings (desktop windows stay landscape).

@@ -390,6 +390,11 @@ GameObject* UISystem::hitTest(Scene& scene, Vec2 pixel) {
   return nullptr;
 }
 
+bool hoverPosition(Vec2& out) {
+  out = gPointer.hover;
+  return gPointer.hoverKnown;
+}
+
 void UISystem::setHoverPosition(Vec2 px) {
   gPointer.hover = px;
   gPointer.hoverKnown = true;

@@ -243,6 +243,53 @@ class ScrollRect : public Component, public PointerHandler {
   std::vector<std::function<void(float)>> listeners_;
 };
 
+// An element that answers the focus keys itself while it has the focus (a slider takes left and
+// right); a component deriving from it as well as Component. Answers whether it took the move.
+class Focusable {
+ public:
+  virtual ~Focusable() = default;
+  virtual bool focusMove(Vec2 /*direction*/) { return false; }
+  virtual bool focusable() const { return true; }
+};
+
+// Keys and gamepad on a menu. On a canvas's object: while it is the top-most shown canvas that
+// has one, the arrows, W A S D and the d-pad move the focus to the nearest pressable button (or
+// Focusable) that way, Return and Space (a gamepad's A) press it, Escape (B) presses `back`.
+// The keys it uses are taken, so nothing below the menu sees them. The pointer over a button
+// moves the focus there. The focus is drawn as a ring while the keyboard or a gamepad was used
+// last or the pointer is over the focused element. A button inside a scroll strip is scrolled
+// into view when it takes the focus.
+// Scene files: {"type": "KeyNavigation", "first": {"ref": "PlayBtn"}, "back": {"ref": "QuitBtn"}}
+class KeyNavigation : public Component {
+  FW_COMPONENT(KeyNavigation)
+ public:
+  Ref<GameObject> first;    // focused when the menu opens (else the first pressable element)
+  Ref<GameObject> back;     // pressed by Escape; none leaves Escape to the game
+  Ref<GameObject> focused;  // the element with the focus (kept while the menu is hidden)
+  bool showRing = true;     // false for a screen-wide "press anywhere" button
+  bool hovered = false;     // the pointer is over the focused element
+
+  // A menu shown again starts from `first`.
+  void onEnable() override {
+    focused.reset();
+    hovered = false;
+  }
+  // Moves the focus to `go` (an element of this menu), scrolling it into view.
+  void focus(GameObject* go);
+  // The focus, or `first` / the first element when it has none that can take it.
+  GameObject* current();
+  // The elements that can take the focus now, in tree order.
+  std::vector<GameObject*> candidates() const;
+  // One step of the focus toward `dir` (x right, y up); false when nothing lies that way.
+  bool move(Vec2 dir);
+  // Presses the focused button; false when there is none.
+  bool press();
+  // Presses `back`; false when it is missing or cannot be pressed.
+  bool goBack();
+  // Whether the ring is drawn this frame.
+  bool ringShown() const;
+};
+
 // The frame's pointer pass and script presses.
 class UISystem {
  public:
@@ -260,6 +307,11 @@ class UISystem {
   static void setHoverPosition(Vec2 px);
   // Forgets a press in progress (scene switches, tests).
   static void reset();
+  // The frame's key pass: the active KeyNavigation takes the focus keys. Runs once per frame,
+  // after the input and before the components' update.
+  static void processKeys(Scene& scene);
+  // The menu that takes the keys now (top-most shown canvas with a KeyNavigation), or null.
+  static KeyNavigation* activeNavigation(Scene& scene);
   static constexpr float kDragThreshold = 10;  // pixels
 };
 

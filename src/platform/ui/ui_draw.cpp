@@ -4,6 +4,7 @@
 
 #include "platform/render/render_device.h"
 #include "platform/scene/scene.h"
+#include "platform/time/time.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_internal.h"
 
@@ -155,6 +156,32 @@ void drawText(RenderDevice& d, const Frame& f, const Text& t) {
   drawRect(d.sdl(), f, tt.tex, {x, y, w, h}, nullptr);
 }
 
+bool within(const GameObject* go, const GameObject* top) {
+  for (const Transform* t = go ? &go->transform() : nullptr; t; t = t->parent())
+    if (&t->gameObject() == top) return true;
+  return false;
+}
+
+// The focus ring: a bright frame just outside the element, breathing slowly, with a soft halo.
+void drawFocusRing(RenderDevice& d, const ElementPlacement& p, float canvasScale) {
+  Rect b = p.screenBounds();
+  float H = float(d.height());
+  float t = float(Time::frameCount() % 90) / 90.0f;
+  float pulse = 0.75f + 0.25f * std::cos(t * 2 * 3.14159265f);
+  SDL_SetRenderDrawBlendMode(d.sdl(), SDL_BLENDMODE_BLEND);
+  auto frame = [&](float gap, float thick, Uint8 alpha) {
+    float x0 = b.x - gap - thick, y0 = H - (b.y + b.h) - gap - thick;
+    float w = b.w + 2 * (gap + thick), h = b.h + 2 * (gap + thick);
+    SDL_FRect bars[4] = {{x0, y0, w, thick}, {x0, y0 + h - thick, w, thick},
+                         {x0, y0 + thick, thick, h - 2 * thick}, {x0 + w - thick, y0 + thick, thick, h - 2 * thick}};
+    SDL_SetRenderDrawColor(d.sdl(), 255, 224, 102, alpha);
+    SDL_RenderFillRectsF(d.sdl(), bars, 4);
+  };
+  float k = std::max(0.5f, canvasScale);
+  frame(6 * k, 4 * k, Uint8(255 * pulse));
+  frame(10 * k, 4 * k, Uint8(70 * pulse));
+}
+
 }  // namespace
 
 }  // namespace fw::ui
@@ -164,7 +191,17 @@ namespace fw {
 void ui::drawCanvases(RenderDevice& d, const Scene& scene) {
   float H = float(d.height());
   auto els = shownElements(const_cast<Scene&>(scene), d.width(), d.height());
-  for (auto& [go, p] : els) {
+  KeyNavigation* nav = UISystem::activeNavigation(const_cast<Scene&>(scene));
+  const GameObject* ring = nav && nav->ringShown() ? nav->focused.get() : nullptr;
+  const float canvasScale = nav && ring ? placementOf(nav->gameObject(), d.width(), d.height()).scale.y : 1;
+  for (size_t i = 0; i < els.size(); ++i) {
+    auto& [go, p] = els[i];
+    // Over the focused element and everything in it, under whatever comes after.
+    if (ring && go != ring && within(go, ring) == false && i > 0 && within(els[i - 1].first, ring)) {
+      for (auto& [g, pl] : els)
+        if (g == ring) drawFocusRing(d, pl, canvasScale);
+      ring = nullptr;
+    }
     if (!p.valid) continue;
     Frame f{p, H};
     Color tint = Color::white();
@@ -175,6 +212,9 @@ void ui::drawCanvases(RenderDevice& d, const Scene& scene) {
       else if (auto* txt = dynamic_cast<Text*>(c.get())) drawText(d, f, *txt);
     }
   }
+  if (ring)
+    for (auto& [g, pl] : els)
+      if (g == ring) drawFocusRing(d, pl, canvasScale);
 }
 
 }  // namespace fw

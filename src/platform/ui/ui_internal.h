@@ -12,5 +12,7 @@ ElementPlacement placeChildOf(const ElementPlacement& parent, const GameObject& 
 // Every element of the shown canvases in drawing order (canvases by sortOrder, then tree
 // order), laid out for a w x h target.
 std::vector<std::pair<GameObject*, ElementPlacement>> shownElements(Scene& scene, int w, int h);
+// Where the pointer was last seen over the window (pixels, y up); false when never.
+bool hoverPosition(Vec2& out);
 
 }  // namespace fw::ui

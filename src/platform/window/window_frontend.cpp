@@ -232,6 +232,7 @@ class WindowFrontend : public Frontend {
         case SDL_MOUSEMOTION:
           if (scripted || e.motion.which == SDL_TOUCH_MOUSEID) break;
           ui::UISystem::setHoverPosition(toPixels(e.motion.x, e.motion.y));
+          if (std::abs(e.motion.xrel) + std::abs(e.motion.yrel) > 2) Input::useDevice(InputDevice::Pointer);
           if (mouseDown_) Input::touchAt(toPixels(e.motion.x, e.motion.y));
           break;
         case SDL_MOUSEBUTTONUP:
@@ -277,14 +278,22 @@ class WindowFrontend : public Frontend {
             case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: k = Key::PadRight; break;
             case SDL_CONTROLLER_BUTTON_START: k = Key::Escape; break;
             case SDL_CONTROLLER_BUTTON_A: k = Key::Return; break;
+            case SDL_CONTROLLER_BUTTON_B: k = Key::Escape; break;  // back, as on every console
             default: break;
           }
-          if (e.type == SDL_CONTROLLERBUTTONDOWN) Input::pressKey(k);
-          else Input::releaseKey(k);
+          if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+            Input::pressKey(k);
+            Input::useDevice(InputDevice::Gamepad);
+          } else {
+            Input::releaseKey(k);
+          }
           break;
         }
         case SDL_CONTROLLERAXISMOTION:
-          if (!scripted) stickAxis(e.caxis.axis, e.caxis.value);
+          if (!scripted) {
+            stickAxis(e.caxis.axis, e.caxis.value);
+            if (std::abs(e.caxis.value) > 16000) Input::useDevice(InputDevice::Gamepad);
+          }
           break;
         default: break;
       }
