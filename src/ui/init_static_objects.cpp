@@ -15,19 +15,11 @@
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
 #include "ui/yes_no_window.h"
-#include "core/game_state.h"
 
 namespace fallwise {
 
 void InitStaticObjects::awake() {
-  if (!gameState().startedUp) {
-    gameState().startedUp = true;
-    startUp();
-  } else {
-    // Back from the level menu: the run's start-up is done; the captions follow the language.
-    ui::setText(PlayBtnText.get(), translator().getKey("play"));
-    if (!stat) stat = gameObject().addComponent<Stat>();
-  }
+  startUp();
   goToOverride();
 }
 

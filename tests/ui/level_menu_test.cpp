@@ -114,3 +114,29 @@ TEST_F(LevelMenuTest, PressingALevelGoesThroughItsComicsOrStraightThroughTheLoad
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LevelMenuTest, NewestOpenLevelHasTheFocusInViewAtEveryShape) {
+  struct Case {
+    int w, h, unlocked;
+  } cases[] = {{1280, 720, 1}, {1280, 720, 12}, {1024, 768, 9}, {720, 1280, 6}, {2560, 1080, 17}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + std::to_string(c.unlocked));
+    fw::Screen::setSize(c.w, c.h);
+    unlock(c.unlocked);
+    LevelMenu* m = loadMenu();
+    ASSERT_NE(m, nullptr);
+    frames(1);
+    fw::ui::KeyNavigation* nav = fw::ui::UISystem::activeNavigation(*fw::Engine::instance().scene());
+    ASSERT_NE(nav, nullptr);
+    fw::GameObject* newest = button(m, c.unlocked - 1);
+    EXPECT_EQ(nav->current(), newest);
+    fw::ui::Rect r = fw::ui::placementOf(*newest).screenBounds();
+    EXPECT_GE(r.x, 0);
+    EXPECT_LE(r.x + r.w, float(c.w));
+  }
+  fw::Screen::setSize(1280, 720);
+}
+
+}  // namespace

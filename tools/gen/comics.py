@@ -738,7 +738,10 @@ def window_template():
         ui_obj("Body", [rect_tf((840, 120)), text(24, "#ffffff")], (0, -172)),
         ui_obj("ClickToNext", [rect_tf((800, 36)), text(20, "#7fd7ff")], (0, -254)),
     ])
-    canvas = ui_obj("Canvas", [{"type": "Canvas", "sortOrder": 30}], children=[
+    # keys and a gamepad close it too: Return, Space or A press Continue (Escape still pauses)
+    canvas = ui_obj("Canvas", [{"type": "Canvas", "sortOrder": 30},
+                               {"type": "KeyNavigation", "first": {"ref": "Canvas/Continue"}, "showRing": False}],
+                    children=[
         ui_obj("Dim", [rect_tf((0, 0), amin=(0, 0), amax=(1, 1)), {"type": "Image", "color": [0, 0, 0, 0.6]}]),
         panel,
         # the whole window closes on a click anywhere

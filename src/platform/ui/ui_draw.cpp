@@ -167,7 +167,7 @@ void drawFocusRing(RenderDevice& d, const ElementPlacement& p, float canvasScale
   Rect b = p.screenBounds();
   float H = float(d.height());
   float t = float(Time::frameCount() % 90) / 90.0f;
-  float pulse = 0.75f + 0.25f * std::cos(t * 2 * 3.14159265f);
+  float pulse = 0.85f + 0.15f * std::cos(t * 2 * 3.14159265f);
   SDL_SetRenderDrawBlendMode(d.sdl(), SDL_BLENDMODE_BLEND);
   auto frame = [&](float gap, float thick, Uint8 alpha) {
     float x0 = b.x - gap - thick, y0 = H - (b.y + b.h) - gap - thick;

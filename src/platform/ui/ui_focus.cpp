@@ -84,7 +84,9 @@ struct KeyState {
   Scene* scene = nullptr;
   uint64_t frame = ~0ull;
   Vec2 lastHover{-1, -1};
-  bool ringShown = false;  // as drawn last frame
+  KeyNavigation* nav = nullptr;                 // last frame's menu (compared, never used)
+  bool ringShown = false;                       // its ring, as drawn last frame
+  InputDevice device = InputDevice::Pointer;    // the device at the end of last frame
 };
 KeyState gKeys;
 
@@ -167,19 +169,24 @@ bool KeyNavigation::move(Vec2 dir) {
   if (!from) return false;
   if (Focusable* f = focusableOf(*from); f && f->focusMove(dir)) return true;
   Vec2 c0 = placementOf(*from).screenBounds().center();
+  // Within 45 degrees of the key's direction first; failing that, anything not far off to the
+  // side (a corner button above a column still answers Up, a row's end does not jump a row).
   GameObject* best = nullptr;
   float bestScore = 0;
+  bool bestInCone = false;
   for (GameObject* go : candidates()) {
     if (go == from) continue;
     Vec2 d = placementOf(*go).screenBounds().center() - c0;
     float along = d.x * dir.x + d.y * dir.y;
-    if (along < 1) continue;
     float across = std::fabs(d.x * dir.y - d.y * dir.x);
+    if (along < 1 || along * 4 < across) continue;
+    bool inCone = across <= along;
     // Straight ahead wins over nearer ones off to the side.
     float score = along + across * 2;
-    if (!best || score < bestScore) {
+    if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
       best = go;
       bestScore = score;
+      bestInCone = inCone;
     }
   }
   if (!best) return false;
@@ -228,6 +235,7 @@ KeyNavigation* UISystem::activeNavigation(Scene& scene) {
 
 void UISystem::processKeys(Scene& scene) {
   if (gKeys.frame == Time::frameCount() && gKeys.scene == &scene) return;
+  if (gKeys.scene != &scene) gKeys = KeyState();
   gKeys.scene = &scene;
   gKeys.frame = Time::frameCount();
   KeyNavigation* nav = activeNavigation(scene);
@@ -235,6 +243,10 @@ void UISystem::processKeys(Scene& scene) {
   bool hoverKnown = hoverPosition(hover);
   bool hoverMoved = hoverKnown && hover != gKeys.lastHover;
   gKeys.lastHover = hover;
+  // Whether the player could see the focus before this frame's keys.
+  const bool ringWasShown = nav && gKeys.nav == nav ? gKeys.ringShown : gKeys.device != InputDevice::Pointer;
+  gKeys.nav = nav;
+  gKeys.device = Input::lastDevice();
   if (!nav) {
     gKeys.ringShown = false;
     return;
@@ -272,7 +284,6 @@ void UISystem::processKeys(Scene& scene) {
   };
   // A menu opened by a key shows its focus at once.
   if (Input::lastDevice() != InputDevice::Pointer && !nav->ringShown()) nav->current();
-  const bool ringWasShown = gKeys.ringShown;
   gKeys.ringShown = nav->ringShown();
   // Without a way back, Escape stays the game's (it pauses, or closes what owns the screen).
   if (Input::getKeyDown(Key::Escape) && nav->back && nav->back->getComponent<Button>() &&
