@@ -110,6 +110,7 @@ int runApp(const CommandLine& cl) {
   engine.addHook(Phase::Physics, [](Scene* s) { physicsFrame(s); });
   engine.addHook(Phase::Render, [&](Scene* s) {
     frontend->render(s);
+    if (const Scene* next = engine.preparedScene()) frontend->warmUp(*next);
     if (!cl.screenshot.empty() && (long long)Time::frameCount() == cl.at) {
       if (!frontend->screenshot(cl.screenshot)) Log::error(cl.screenshot + ": could not write the screenshot");
     }

@@ -47,12 +47,19 @@ void LoadScene::awake() {
 }
 
 fw::Task LoadScene::waitAndLoad() {
-  while (!(diskMoved && logoMoved)) co_await fw::nextFrame();
-  co_await fw::wait(1.0);
   std::string target = gameState().loading.sceneToLoad;
   // A target that cannot load would leave the player on this screen for good.
+  std::shared_ptr<fw::AsyncOperation> op;
   if (!target.empty() && fw::SceneManager::exists(target)) {
-    std::shared_ptr<fw::AsyncOperation> op = fw::SceneManager::loadSceneAsync(target);
+    // Loaded at once and held while this screen waits, so its pictures are readied meanwhile
+    // and its first frame costs what any frame costs.
+    op = fw::SceneManager::loadSceneAsync(target);
+    op->allowSceneActivation = false;
+  }
+  while (!(diskMoved && logoMoved)) co_await fw::nextFrame();
+  co_await fw::wait(1.0);
+  if (op) {
+    op->allowSceneActivation = true;
     // Once the target is in, this screen is gone; a broken file fails the operation instead
     // (the loader has logged what is wrong with it).
     while (!op->isDone) co_await fw::nextFrame();

@@ -46,6 +46,10 @@ TEST_F(LoadSceneTest, WaitsForBothAnimationsThenOneSecond) {
     else logo->gameObject().sendMessage("logoMoved");
     frames(90);
     EXPECT_EQ(fw::SceneManager::activeSceneName(), "LoadScene");
+    // Loaded already and held back, so its pictures can be readied while this screen waits.
+    const fw::Scene* held = fw::Engine::instance().preparedScene();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->name(), "LevelMenu");
     if (diskFirst) logo->gameObject().sendMessage("logoMoved");
     else disk->gameObject().sendMessage("diskMoved");
     frames(55);

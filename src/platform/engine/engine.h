@@ -39,6 +39,8 @@ class Engine {
   // no scene has that name; the running scene then stays.
   bool requestScene(const std::string& name);
   std::shared_ptr<AsyncOperation> requestSceneAsync(const std::string& name);
+  // The scene loaded for a switch whose operation holds its activation back; null otherwise.
+  const Scene* preparedScene() const { return prepared_.get(); }
   // Forgets a requested scene switch that has not happened yet.
   void cancelPendingScene();
   // Load and start a scene at once (program start, tests). Throws LoadError.

@@ -23,6 +23,8 @@ class Frontend {
   // Reads window and device events into Input. False when the player closed the window.
   virtual bool pumpEvents() { return true; }
   virtual void render(Scene*) {}
+  // Readies what `next` (loaded, not shown yet) will draw, a little each frame it waits.
+  virtual void warmUp(const Scene& /*next*/) {}
   // Shows the frame and waits for the next 1/60 s slot (window only).
   virtual void present() {}
   // Writes the last rendered frame as PNG.

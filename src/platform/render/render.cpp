@@ -155,6 +155,7 @@ void DrawContext::clippedQuad(SDL_Texture* tex, const SDL_FPoint corners[4], boo
 
 // Sprites and primitives with the Distortion shader bend what lies behind them (distortion.h).
 void DrawContext::distortion(Vec2 pos, float radiusWorld, float strength) {
+  if (device_.collecting()) return;
   SDL_FPoint c = view_.toPx(pos);
   drawLens(device_, c.x, c.y, radiusWorld * view_.ppu, strength);
 }
@@ -193,7 +194,7 @@ bool frameCaptureRequested() { return bool(gCapture); }
 void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
   SDL_Renderer* r = d.sdl();
   int w = d.width(), h = d.height();
-  if (cam.clearBackground) {
+  if (cam.clearBackground && !d.collecting()) {
     Color bg = cam.backgroundColor;
     SDL_SetRenderDrawColor(r, colorByte(bg.r), colorByte(bg.g), colorByte(bg.b), 255);
     SDL_RenderClear(r);
@@ -233,6 +234,11 @@ void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts) {
   if (opts.debugShapes) drawDebugShapes(d, scene);
   if (opts.ui) ui::drawCanvases(d, scene);
   d.endFrame();
+}
+
+void collectScene(RenderDevice& d, const Scene& scene) {
+  for (Camera* c : Camera::allCameras(scene)) drawCamera(d, scene, *c);
+  ui::drawCanvases(d, scene);
 }
 
 Image renderSceneToImage(const Scene& scene, int width, int height, const RenderOptions& opts) {

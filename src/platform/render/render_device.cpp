@@ -14,6 +14,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/resources.h"
+#include "platform/scene/scene.h"
 
 namespace fw {
 
@@ -195,6 +196,7 @@ Image RenderDevice::readPixels() const {
 }
 
 void RenderDevice::clearCaches() {
+  if (worker_) worker_->clear();
   auto drop = [](auto& m, auto entryOf) {
     for (auto& kv : m)
       if (SDL_Texture* t = entryOf(kv.second).tex) SDL_DestroyTexture(t);
@@ -238,18 +240,110 @@ SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s, bool& opaque) {
 
 }  // namespace
 
-static SDL_Surface* rasterise(const std::string& full, int w, int h) {
+Raster rasteriseFile(const std::string& full, int w, int h) {
   bool svg = full.size() > 4 && full.compare(full.size() - 4, 4, ".svg") == 0;
-  if (!svg) return IMG_Load(full.c_str());
-  std::ifstream in(full, std::ios::binary);
-  if (!in) return nullptr;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  text = svgSizedTo(text, w, h);
-  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
-  if (!rw) return nullptr;
-  SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
-  SDL_RWclose(rw);
-  return s;
+  SDL_Surface* s = nullptr;
+  if (!svg) {
+    s = IMG_Load(full.c_str());
+  } else {
+    std::ifstream in(full, std::ios::binary);
+    if (!in) return {};
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text = svgSizedTo(text, w, h);
+    if (SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()))) {
+      s = IMG_LoadSizedSVG_RW(rw, w, h);
+      SDL_RWclose(rw);
+    }
+  }
+  if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    s = c;
+  }
+  if (!s) return {};
+  return {s, opaquePixels(s)};
+}
+
+// ---- background rasterising ----
+
+RasterWorker::~RasterWorker() {
+  {
+    std::lock_guard lock(m_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (auto& t : threads_) t.join();
+  clear();
+}
+
+void RasterWorker::add(const Key& key, std::string fullPath) {
+  {
+    std::lock_guard lock(m_);
+    if (busy_.count(key) || finished_.count(key)) return;
+    for (auto& q : queue_)
+      if (q.first == key) return;
+    queue_.emplace_back(key, std::move(fullPath));
+    if (int(threads_.size()) < threadCount_) threads_.emplace_back([this] { run(); });
+  }
+  work_.notify_one();
+}
+
+void RasterWorker::run() {
+  std::unique_lock lock(m_);
+  for (;;) {
+    work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+    if (stop_) return;
+    auto [key, full] = std::move(queue_.front());
+    queue_.pop_front();
+    busy_.insert(key);
+    lock.unlock();
+    Raster r = rasteriseFile(full, std::get<1>(key), std::get<2>(key));
+    lock.lock();
+    busy_.erase(key);
+    finished_[key] = r;  // a null surface too: the file is unreadable, and the caller says so
+    done_.notify_all();
+  }
+}
+
+std::optional<Raster> RasterWorker::take(const Key& key) {
+  std::unique_lock lock(m_);
+  for (auto it = queue_.begin(); it != queue_.end(); ++it)
+    if (it->first == key) {
+      queue_.erase(it);
+      return std::nullopt;
+    }
+  done_.wait(lock, [&] { return !busy_.count(key); });
+  auto it = finished_.find(key);
+  if (it == finished_.end()) return std::nullopt;
+  Raster r = it->second;
+  finished_.erase(it);
+  return r;
+}
+
+std::optional<Raster> RasterWorker::takeDone(const Key& key) {
+  std::lock_guard lock(m_);
+  auto it = finished_.find(key);
+  if (it == finished_.end()) return std::nullopt;
+  Raster r = it->second;
+  finished_.erase(it);
+  return r;
+}
+
+std::optional<std::pair<RasterWorker::Key, Raster>> RasterWorker::takeAny() {
+  std::lock_guard lock(m_);
+  if (finished_.empty()) return std::nullopt;
+  auto it = finished_.begin();
+  std::pair<Key, Raster> r = *it;
+  finished_.erase(it);
+  return r;
+}
+
+void RasterWorker::clear() {
+  std::lock_guard lock(m_);
+  queue_.clear();
+  for (auto& [k, r] : finished_)
+    if (r.surface) SDL_FreeSurface(r.surface);
+  finished_.clear();
 }
 
 SDL_Texture* RenderDevice::prepare(const Entry& e) {
@@ -287,33 +381,90 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int w
   auto key = std::make_tuple(path, w, h);
   auto it = files_.find(key);
   if (it != files_.end()) {
+    if (collecting_) return nullptr;
     touch(it->second);
     return prepare(it->second);
   }
+  if (collecting_) {
+    if (!worker_) worker_ = std::make_unique<RasterWorker>();
+    worker_->add(key, Resources::path(path));
+    return nullptr;
+  }
+  std::optional<Raster> r;
+  if (worker_) {
+    r = worker_->takeDone(key);
+    // The scene that was readied behind a loading screen settles into sizes near those it was
+    // readied at: draw those for the few frames the exact ones take to come.
+    if (!r)
+      if (Entry* near = standIn(path, w, h)) {
+        worker_->add(key, Resources::path(path));
+        touch(*near);
+        return prepare(*near);
+      }
+    if (!r) r = worker_->take(key);
+  }
+  if (!r) r = rasteriseFile(Resources::path(path), w, h);
+  addFile(key, *r);
+  return prepare(files_[key]);
+}
+
+RenderDevice::Entry* RenderDevice::standIn(const std::string& path, int w, int h) {
+  Entry* best = nullptr;
+  float bestOff = 0.25f;  // at most a quarter off on either axis
+  for (auto it = files_.lower_bound(std::make_tuple(path, 0, 0)); it != files_.end() && std::get<0>(it->first) == path; ++it) {
+    if (!it->second.warmed || !it->second.tex) continue;
+    float off = std::max(std::fabs(float(std::get<1>(it->first)) / float(w) - 1), std::fabs(float(std::get<2>(it->first)) / float(h) - 1));
+    if (off < bestOff) {
+      bestOff = off;
+      best = &it->second;
+    }
+  }
+  return best;
+}
+
+void RenderDevice::adoptFinished(Uint64 budgetMs) {
+  if (!worker_) return;
+  const Uint64 start = SDL_GetTicks64();
+  while (SDL_GetTicks64() - start < budgetMs) {
+    auto done = worker_->takeAny();
+    if (!done) return;
+    if (files_.count(done->first)) {
+      if (done->second.surface) SDL_FreeSurface(done->second.surface);
+    } else {
+      addFile(done->first, done->second, true);
+    }
+  }
+}
+
+void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed) {
   Entry e;
-  std::string full = Resources::path(path);
-  SDL_Surface* s = rasterise(full, w, h);
-  if (s) {
-    e.tex = toTexture(r_, s, e.opaque);
-    e.w = s->w;
-    e.h = s->h;
-    SDL_FreeSurface(s);
+  e.warmed = warmed;
+  if (r.surface) {
+    e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
+    e.opaque = r.opaque;
+    e.w = r.surface->w;
+    e.h = r.surface->h;
+    SDL_FreeSurface(r.surface);
   } else {
     static std::map<std::string, bool> reported;
+    const std::string& path = std::get<0>(key);
     if (!reported[path]) {
       reported[path] = true;
-      Log::error(full + ": cannot read the sprite");
+      Log::error(Resources::path(path) + ": cannot read the sprite");
     }
   }
   e.bytes = size_t(e.w) * e.h * 4;
   bytes_ += e.bytes;
   touch(e);
-  files_[key] = e;
-  return prepare(e);
+  auto [it, fresh] = files_.try_emplace(key, e);
+  if (!fresh) {  // made meanwhile: keep the one already handed out
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    bytes_ -= e.bytes;
+  }
 }
 
 SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img) {
-  if (!img || img->empty()) return nullptr;
+  if (!img || img->empty() || collecting_) return nullptr;
   auto it = images_.find(img.get());
   if (it != images_.end()) {
     if (it->second.first.lock() == img) {
@@ -349,6 +500,10 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
   }
   auto key = std::make_tuple(kind, w, n);
   auto it = procedural_.find(key);
+  if (collecting_) {
+    if (it == procedural_.end()) wantedProcedural_.push_back(key);
+    return nullptr;
+  }
   if (it != procedural_.end()) {
     touch(it->second);
     return prepare(it->second);
@@ -426,6 +581,10 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   if (s.empty() || px <= 0) return {};
   auto key = std::make_tuple(s, px, bold, wrapPx, align);
   auto it = texts_.find(key);
+  if (collecting_) {
+    if (it == texts_.end()) wantedTexts_.push_back(key);
+    return {};
+  }
   if (it != texts_.end()) {
     touch(it->second);
     return {prepare(it->second), it->second.w, it->second.h};
@@ -448,8 +607,39 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   return {prepare(e), e.w, e.h};
 }
 
+void RenderDevice::warmUp(const Scene& next) {
+  if (&next != warmScene_ || next.name() != warmName_) {
+    warmScene_ = &next;
+    warmName_ = next.name();
+    if (worker_) worker_->clear();
+    wantedTexts_.clear();
+    wantedProcedural_.clear();
+    collecting_ = true;
+    collectScene(*this, next);
+    collecting_ = false;
+  }
+  // Textures of what is ready, within a few milliseconds of this frame.
+  constexpr Uint64 kBudgetMs = 3;
+  adoptFinished(kBudgetMs);
+  const Uint64 start = SDL_GetTicks64();
+  while (SDL_GetTicks64() - start < kBudgetMs) {
+    if (!wantedTexts_.empty()) {
+      auto [s, px, bold, wrap, align] = wantedTexts_.back();
+      wantedTexts_.pop_back();
+      text(s, px, bold, wrap, align);
+    } else if (!wantedProcedural_.empty()) {
+      auto [kind, w, h] = wantedProcedural_.back();
+      wantedProcedural_.pop_back();
+      procedural(kind, w, h);
+    } else {
+      break;
+    }
+  }
+}
+
 void RenderDevice::endFrame() {
   ++frame_;
+  if (!collecting_) adoptFinished(2);
   constexpr size_t kBudget = 192u << 20;
   if (bytes_ <= kBudget && texts_.size() < 4000) return;
   // Drop what was not drawn in the last few frames.

@@ -3,16 +3,62 @@
 // Game code never includes this.
 #include <SDL.h>
 
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/math/vec.h"
 #include "platform/render/image.h"
 
 namespace fw {
+
+class Scene;
+
+// A picture file rasterised into an ARGB8888 surface (SVGs at exactly w x h, other pictures at
+// their own size); null when unreadable. Safe on any thread.
+struct Raster {
+  SDL_Surface* surface = nullptr;
+  bool opaque = false;  // no pixel with alpha below 255
+};
+Raster rasteriseFile(const std::string& fullPath, int w, int h);
+
+// Background threads rasterising picture files ahead of their first draw. Results wait to be
+// taken; what is still queued or unclaimed is dropped by clear() and the destructor.
+class RasterWorker {
+ public:
+  using Key = std::tuple<std::string, int, int>;  // asset path, width, height
+  explicit RasterWorker(int threads = 2) : threadCount_(threads) {}
+  ~RasterWorker();
+  void add(const Key& key, std::string fullPath);
+  // The picture for key: at once when done, after waiting when it is being made; nullopt when
+  // it is not asked for or not started (it is then taken off the queue).
+  std::optional<Raster> take(const Key& key);
+  // The picture for key if it is done; never waits, leaves it queued otherwise.
+  std::optional<Raster> takeDone(const Key& key);
+  // One finished picture, if any.
+  std::optional<std::pair<Key, Raster>> takeAny();
+  void clear();
+
+ private:
+  void run();
+  std::mutex m_;
+  std::condition_variable work_, done_;
+  std::deque<std::pair<Key, std::string>> queue_;
+  std::set<Key> busy_;
+  std::map<Key, Raster> finished_;
+  bool stop_ = false;
+  int threadCount_;
+  std::vector<std::thread> threads_;
+};
 
 class RenderDevice {
  public:
@@ -51,6 +97,17 @@ class RenderDevice {
   // Drops textures not used for a while once the cache grows large; call once per frame.
   void endFrame();
 
+  // Readies the pictures of a scene that is loaded but not shown yet (the level behind a loading
+  // screen), so its first frame finds them: the first call walks what its cameras and canvases
+  // would draw at this size and queues the picture files on background threads; each call then
+  // makes textures of what is ready, a few milliseconds' worth. Call once per frame while it waits.
+  void warmUp(const Scene& next);
+  // Whether a texture of the file at exactly w x h is in the cache.
+  bool hasFile(const std::string& path, int w, int h) const { return files_.count(std::make_tuple(path, w, h)) > 0; }
+  // True while warmUp walks a scene: the getters only note what is asked and answer null, and
+  // nothing may be drawn.
+  bool collecting() const { return collecting_; }
+
  private:
   RenderDevice() = default;
   struct Entry {
@@ -59,13 +116,29 @@ class RenderDevice {
     size_t bytes = 0;
     uint64_t lastUse = 0;
     bool opaque = false;
+    bool warmed = false;  // made on the worker (ahead of its first draw, or to replace a stand-in)
   };
   static SDL_Texture* prepare(const Entry& e);
+  // Textures of pictures the worker has finished, for up to budgetMs of this frame.
+  void adoptFinished(Uint64 budgetMs);
+  // A texture the worker made of the same file at a size near w x h, to draw (scaled) until the
+  // exact one is ready.
+  Entry* standIn(const std::string& path, int w, int h);
   void clearCaches();
   void touch(Entry& e) { e.lastUse = frame_; }
   // The raster size to use for a wanted size: exact while steady, rounded while changing.
   std::pair<int, int> rasterSize(int w, int h, const void* owner);
 
+  using TextKey = std::tuple<std::string, int, bool, int, int>;
+  using ProceduralKey = std::tuple<Procedural, int, int>;
+  void addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed = false);
+
+  bool collecting_ = false;
+  const Scene* warmScene_ = nullptr;
+  std::string warmName_;
+  std::vector<TextKey> wantedTexts_;
+  std::vector<ProceduralKey> wantedProcedural_;
+  std::unique_ptr<RasterWorker> worker_;
   SDL_Renderer* r_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // off-screen target (owned)
   bool ownsRenderer_ = false;
@@ -106,6 +179,8 @@ struct RenderOptions;
 // Engine-internal drawing entry points (render.cpp, ui_draw.cpp).
 void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts);
 void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam);
+// What drawScene would draw of `scene`, asked of `d` while it collects (RenderDevice::warmUp).
+void collectScene(RenderDevice& d, const Scene& scene);
 namespace ui {
 void drawCanvases(RenderDevice& d, const Scene& scene);
 }

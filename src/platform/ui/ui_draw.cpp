@@ -102,7 +102,7 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     if (img.fillMethod == Image::FillMethod::Vertical) fr.h *= amount;
     SDL_FPoint a = f.toSdl({fr.x, fr.y}), b = f.toSdl({fr.x + fr.w, fr.y + fr.h});
     SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    if (amount <= 0 || rect.w < 0.25f || rect.h < 0.25f) return;
+    if (amount <= 0 || rect.w < 0.25f || rect.h < 0.25f || d.collecting()) return;
     SDL_SetRenderDrawBlendMode(d.sdl(), SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(d.sdl(), colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a));
     SDL_RenderFillRectF(d.sdl(), &rect);

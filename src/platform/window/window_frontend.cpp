@@ -93,6 +93,9 @@ class OffscreenFrontend : public Frontend {
     // A frame someone asked to keep (the loading screen's picture) is drawn as well.
     if (everyFrame_ || frameCaptureRequested()) draw();
   }
+  void warmUp(const Scene& next) override {
+    if (device_) device_->warmUp(next);
+  }
   bool screenshot(const std::string& path) override {
     if (!draw()) return false;
     return device_->readPixels().savePNG(path);
@@ -309,6 +312,8 @@ class WindowFrontend : public Frontend {
       lastScene_ = std::move(name);
     }
   }
+
+  void warmUp(const Scene& next) override { device_->warmUp(next); }
 
   bool screenshot(const std::string& path) override {
     // Read before present(): the back buffer still holds this frame.

@@ -2,8 +2,15 @@
 // transparent pixel are copied rather than blended.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "platform/render/camera.h"
+#include "platform/render/renderer.h"
 #include "platform/render/render_device.h"
 #include "platform/scene/resources.h"
+#include "platform/scene/scene.h"
 #include "test_support.h"
 
 using namespace fw;
@@ -92,6 +99,56 @@ TEST_F(Raster, OpaquePicturesAreCopiedUntilAnAlphaBelowOneIsSet) {
   EXPECT_EQ(blendOf(device->fileTexture("sprites/glass.svg", 32, 32)), SDL_BLENDMODE_BLEND);
   EXPECT_EQ(blendOf(device->procedural(RenderDevice::Procedural::Glow, 32, 32)), SDL_BLENDMODE_BLEND);
   EXPECT_EQ(blendOf(device->procedural(RenderDevice::Procedural::White)), SDL_BLENDMODE_NONE);
+}
+
+// A scene waiting to be shown: a camera and one sprite 40 x 20 px in a 64 x 64 frame.
+std::unique_ptr<Scene> waitingScene() {
+  auto s = std::make_unique<Scene>("Next");
+  GameObject* cam = s->createObject("Cam");
+  cam->transform().setLocalPosition({0, 0, -10});
+  cam->addComponent<Camera>()->orthographicSize = 3.2f;  // 10 px per unit
+  auto* sr = s->createObject("S")->addComponent<SpriteRenderer>();
+  sr->sprite = Sprite("sprites/frame.svg");
+  sr->size = {4, 2};
+  return s;
+}
+
+// Runs `step` until `done` holds or a few seconds pass (the worker threads take their time).
+template <class Step, class Done>
+bool within(Step step, Done done) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    step();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+TEST_F(Raster, AWaitingScenesPicturesAreMadeBeforeItsFirstFrame) {
+  auto next = waitingScene();
+  // Readying it draws nothing.
+  Image before = device->readPixels();
+  device->warmUp(*next);
+  EXPECT_EQ(device->readPixels().bytes(), before.bytes());
+  ASSERT_TRUE(within([&] { device->warmUp(*next); }, [&] { return device->hasFile("sprites/frame.svg", 40, 20); }));
+  // Made ahead: the file is not read again when the scene draws it (it can even be gone).
+  std::filesystem::remove(dir.path() + "/sprites/frame.svg");
+  SDL_Texture* t = device->fileTexture("sprites/frame.svg", 40, 20);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(sizeOf(t), std::make_pair(40, 20));
+}
+
+TEST_F(Raster, ASizeNearAReadiedOneDrawsThatOneUntilItsOwnIsMade) {
+  auto next = waitingScene();
+  ASSERT_TRUE(within([&] { device->warmUp(*next); }, [&] { return device->hasFile("sprites/frame.svg", 40, 20); }));
+  // The scene settles at 44 x 20 once shown: the readied 40 x 20 stands in at once...
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 44, 20)), std::make_pair(40, 20));
+  // ...until the exact one arrives from the worker, a frame or so later.
+  EXPECT_TRUE(within([&] { device->endFrame(); },
+                     [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 44, 20)) == std::make_pair(44, 20); }));
+  // Far from any readied size (more than a quarter off), the picture is made on the spot.
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 80, 20)), std::make_pair(80, 20));
 }
 
 }  // namespace
