@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "app/level_run.h"
+#include "platform/engine/engine.h"
 #include "platform/fx/particle_emitter.h"
+#include "platform/liquid/liquid.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/render/distortion.h"
@@ -174,5 +177,33 @@ static void BM_ParticlesAtCapFrame1080p(benchmark::State& state) {
   fw::Screen::setSize(1280, 720);
 }
 BENCHMARK(BM_ParticlesAtCapFrame1080p)->Args({1, 256})->Args({4, 256})->Args({8, 512})->Unit(benchmark::kMillisecond);
+
+// A 1080p frame of level 15 five seconds in, its water pouring at the liquid cap: the level as
+// the player sees it (walls, hero, pipes, drains, UI), drawn again and again.
+static void BM_FloodFrame1080p(benchmark::State& state) {
+  fw::Resources::setRoot(std::string(FALLWISE_SOURCE_DIR) + "/assets");
+  std::string error;
+  if (!fw::prepareLevelRuns({"L15_Flood"}, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  fw::LevelRunSpec spec;
+  spec.entry = "L15_Flood";
+  spec.frameLimit = 300;
+  fw::playLevelRun(spec);
+  fw::Scene* scene = fw::Engine::instance().scene();
+  if (!scene) {
+    state.SkipWithError("no level scene");
+    return;
+  }
+  fw::Screen::setSize(1920, 1080);
+  auto device = fw::RenderDevice::offscreen(1920, 1080);
+  fw::drawScene(*device, *scene, {});
+  for (auto _ : state) fw::drawScene(*device, *scene, {});
+  state.counters["liquid"] = fw::LiquidPool::of(*scene).liveCount();
+  fw::Engine::instance().reset();
+  fw::Screen::setSize(1280, 720);
+}
+BENCHMARK(BM_FloodFrame1080p)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

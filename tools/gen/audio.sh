@@ -117,6 +117,12 @@ line "$TMP/e1.wav" 0.1875 triangle D5 F#5 A5 D6 A4 D5 F#5 A5 B4 D5 G5 B5 G4 B4 D
 line "$TMP/e2.wav" 0.75 sine D3 D3 G2 G2 E3 E3 A2 A2
 tune "$OUT/elsewhere_tune.wav" "$TMP/e1.wav" "$TMP/e2.wav"
 
+# Flood tune: a dripping, rippling figure over a slow rolling bass, like water finding its level.
+line "$TMP/w1f.wav" 0.25 sine E5 B4 G5 B4 F#5 B4 E5 D5 C5 G4 E5 G4 D5 G4 C5 B4 \
+  A4 E4 C5 E4 B4 E4 A4 G4 F#4 B3 D#5 B3 F#5 B4 B4:2
+line "$TMP/w2f.wav" 1 triangle E2 B2 C3 G2 A2 E2 B2 B2
+tune "$OUT/flood_tune.wav" "$TMP/w1f.wav" "$TMP/w2f.wav"
+
 # Pause tune: slow and quiet.
 line "$TMP/p1.wav" 0.5 sine E5 D5 C5 G4 A4 G4 E4:2
 line "$TMP/p2.wav" 1 sine C3 G2 A2 G2

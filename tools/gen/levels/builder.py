@@ -90,6 +90,24 @@ def extra_motif(w, h, accent, motif):
     elif motif == "sawmill":
         from .sawmill_parts import sawmill_motif
         parts += sawmill_motif(w, h, accent)
+    elif motif == "flood":
+        # A waterline across the lower third, ripples under it, drips from the top.
+        rnd = random.Random(15)
+        wave = " ".join(f"T {x} {h * 0.62:.0f}" for x in range(200, w + 201, 200))
+        parts.append(f'<path d="M 0 {h * 0.62:.0f} Q 100 {h * 0.58:.0f} 200 {h * 0.62:.0f} {wave} L {w} {h} L 0 {h} Z" '
+                     f'fill="{accent}" fill-opacity="0.07"/>')
+        for k in range(5):
+            y = h * 0.7 + k * 60
+            parts.append(f'<path d="M 0 {y:.0f} Q 80 {y - 14:.0f} 160 {y:.0f} ' +
+                         " ".join(f"T {x} {y:.0f}" for x in range(320, w + 161, 160)) +
+                         f'" fill="none" stroke="{accent}" stroke-opacity="{0.12 - k * 0.018:.3f}" stroke-width="5"/>')
+        for _ in range(24):
+            x, y, l = rnd.randint(0, w), rnd.randint(0, int(h * 0.5)), rnd.randint(20, 70)
+            parts.append(f'<path d="M {x} {y} l 0 {l}" stroke="{accent}" stroke-opacity="{rnd.uniform(0.06, 0.16):.3f}" '
+                         'stroke-width="4" stroke-linecap="round"/>')
+    elif motif == "conveyor":
+        from .conveyor_parts import background_motif as conveyor_motif
+        parts += conveyor_motif(w, h, accent)
     elif motif == "conveyor":
         from .conveyor_parts import background_motif as conveyor_motif
         parts += conveyor_motif(w, h, accent)
