@@ -112,7 +112,10 @@ int runApp(const CommandLine& cl) {
     frontend->render(s);
     if (const Scene* next = engine.preparedScene()) frontend->warmUp(*next);
     if (!cl.screenshot.empty() && (long long)Time::frameCount() == cl.at) {
-      if (!frontend->screenshot(cl.screenshot)) Log::error(cl.screenshot + ": could not write the screenshot");
+      bool saved = frontend->screenshot(cl.screenshot);
+      if (!saved) Log::error(cl.screenshot + ": could not write the screenshot");
+      // Headless, the picture is what the run was for, unless --frames asks for more.
+      if (cl.headless && cl.frames < 0) Engine::instance().quit(saved ? 0 : 1);
     }
     frontend->present();
   });

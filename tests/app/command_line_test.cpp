@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "app/command_line.h"
@@ -133,6 +134,27 @@ TEST_F(Program, HeadlessRunLogsSceneAndDumpsIt) {
   auto dump = nlohmann::json::parse(fwtest::readFile(tmp.file("dump.json")));
   EXPECT_EQ(dump["scene"], "Fixtures/Plain");
   EXPECT_EQ(dump["objects"][0]["path"], "Holder");
+}
+
+// Headless, a screenshot without --frames is the whole run: it ends once the picture is saved, and
+// a picture it could not save is a failure.
+TEST_F(Program, HeadlessScreenshotEndsTheRunUnlessFramesAsksForMore) {
+  auto r = fwtest::runGame({"--headless", "--assets", fixtures, "--scene", "Plain", "--screenshot", tmp.file("a.png"),
+                            "--at", "3", "--data-dir", tmp.path()},
+                           60);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(tmp.file("a.png")));
+
+  r = fwtest::runGame({"--headless", "--assets", fixtures, "--scene", "Plain", "--screenshot",
+                       tmp.file("missing/dir/b.png"), "--at", "3", "--data-dir", tmp.path()},
+                      60);
+  EXPECT_EQ(r.status, 1) << r.output;
+
+  r = fwtest::runGame({"--headless", "--assets", fixtures, "--scene", "Plain", "--screenshot", tmp.file("c.png"),
+                       "--at", "3", "--frames", "20", "--log", tmp.file("log.txt"), "--data-dir", tmp.path()},
+                      60);
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(std::filesystem::exists(tmp.file("c.png")));
 }
 
 // --help names every option the parser takes, --version the game's and the libraries' versions;
