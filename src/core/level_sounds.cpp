@@ -1,8 +1,12 @@
 #include "core/level_sounds.h"
 
+#include "core/fall_feedback.h"
+
 namespace fallwise {
 
 void LevelSounds::awake() {
+  // The level's sounds of the fall itself come with its music.
+  if (!getComponent<FallFeedback>()) gameObject().addComponent<FallFeedback>();
   source_.reset(gameObject().addComponent<fw::AudioSource>());
   source_->clip = inPause;
   source_->loop = true;

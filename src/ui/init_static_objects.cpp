@@ -84,6 +84,14 @@ void InitStaticObjects::quitAsk() {
 }
 
 void InitStaticObjects::click() {
+  // One press: the button says at once that it was taken, and later presses wait with it for
+  // the scene it opens (which can take a while when the statistics server is slow).
+  if (playTaken) return;
+  playTaken = true;
+  if (PlayBtnText) {
+    ui::setText(PlayBtnText.get(), translator().getKey("loading"));
+    if (fw::Transform* btn = PlayBtnText->transform().parent()) ui::setInteractable(&btn->gameObject(), false);
+  }
   fw::Log::format("firstIn: {0}", localSettings().firstIn ? "True" : "False");
   if (!localSettings().firstIn) {
     fw::SceneManager::loadScene(1);
@@ -119,6 +127,7 @@ FW_REGISTER(InitStaticObjects, fw::Component) {
   t.field("SettingsTemplate", &InitStaticObjects::SettingsTemplate);
   t.field("UseForceLang", &InitStaticObjects::UseForceLang);
   t.field("ForceLang", &InitStaticObjects::ForceLang);
+  t.field("playTaken", &InitStaticObjects::playTaken);
   t.message("click", &InitStaticObjects::click);
   t.message("openSettings", &InitStaticObjects::openSettings);
   t.message("quitAsk", &InitStaticObjects::quitAsk);

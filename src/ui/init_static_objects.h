@@ -26,6 +26,7 @@ class InitStaticObjects : public fw::Component {
   fw::Prefab YesNoTemplate;  // asks before quitting
   bool UseForceLang = false;
   int ForceLang = LANG_ENGLISH;
+  bool playTaken = false;  // Play was pressed; the next scene is on its way
 
   fw::Ref<Stat> stat;
 

@@ -1,5 +1,7 @@
 #include "ui/ui_button.h"
 
+#include "platform/audio/audio.h"
+
 namespace fallwise {
 
 namespace {
@@ -21,7 +23,11 @@ void UIButton::place(const std::vector<fw::Vec3>& poses) {
   for (int i = 0; i < n && i < int(poses.size()); ++i) transform().child(i)->setLocalPosition(poses[size_t(i)]);
 }
 
-void UIButton::pointerDown() { place(downPoses); }
+void UIButton::pointerDown() {
+  place(downPoses);
+  static const fw::AudioClip click = fw::AudioClip::load("audio/click.wav");
+  fw::Audio::playOnce(click, 0.6f);
+}
 void UIButton::pointerUp() { place(upPoses); }
 void UIButton::pointerExit() { place(upPoses); }
 

@@ -69,6 +69,13 @@ TEST_F(MenuFlowTest, FirstPlayOfAnInstallationGoesToTheFirstComics) {
   EXPECT_NE(log_.find("firstIn: True"), std::string::npos);
 }
 
+TEST_F(MenuFlowTest, PlayTakesOnePressWhileTheFirstComicsIsOnItsWay) {
+  // More clicks on Play (at 640, 185) before the comics opens must not skip it for the menu.
+  Scenes s = run(tmp_.file("data"), "5 press Play\n6 click 640 185\n8 click 640 185\n9 key Return\n", 60000);
+  EXPECT_EQ(s, (Scenes{"Start", "Comics/Intro"}));
+  EXPECT_EQ(log_.find("firstIn: False"), std::string::npos) << log_;
+}
+
 TEST_F(MenuFlowTest, WinThenNextThenFailThenRestart) {
   std::string data = tmp_.file("data");
   Scenes s = run(data,

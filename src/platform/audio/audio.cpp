@@ -182,6 +182,18 @@ void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
   }
 }
 
+void Audio::playOnce(const AudioClip& c, float volume) {
+  if (c.empty()) return;
+  if (Mix_Chunk* ch = chunkOf(*c.data())) {
+    int n = Mix_PlayChannel(-1, ch, 0);
+    if (n >= 0) {
+      if (n >= int(gOwners.size())) gOwners.resize(n + 1, nullptr);
+      gOwners[n] = nullptr;
+      Mix_Volume(n, channelVolume(volume, false, false));
+    }
+  }
+}
+
 void AudioSource::setVolume(float v) {
   volume = v;
   if (owns(this, channel_)) Mix_Volume(channel_, channelVolume(volume, mute, music));

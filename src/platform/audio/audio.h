@@ -88,6 +88,8 @@ class Audio {
   static void setMusicFade(float f);
   static float musicFade();
   static void stopAll();
+  // A clip once at the sound volume, owned by nobody (interface clicks).
+  static void playOnce(const AudioClip& clip, float volume = 1);
 };
 
 }  // namespace fw
