@@ -89,18 +89,46 @@ float userLength(const std::string& v) {
 
 }  // namespace
 
-std::string svgSizedTo(const std::string& svg, int w, int h) {
-  size_t at = 0;
+namespace {
+// The root element's attributes; false when there is no readable root.
+bool rootAttrs(const std::string& svg, size_t& at, size_t& end, std::vector<Attr>& attrs) {
+  at = 0;
   for (;;) {
     at = svg.find("<svg", at);
-    if (at == std::string::npos) return svg;
+    if (at == std::string::npos) return false;
     char next = at + 4 < svg.size() ? svg[at + 4] : '\0';
     if (std::isspace((unsigned char)next) || next == '>' || next == '/') break;
     at += 4;
   }
+  end = parseAttrs(svg, at + 4, attrs);
+  return end != std::string::npos;
+}
+}  // namespace
+
+Vec2 svgNaturalSize(const std::string& svg) {
+  size_t at = 0, end = 0;
   std::vector<Attr> attrs;
-  size_t end = parseAttrs(svg, at + 4, attrs);
-  if (end == std::string::npos) return svg;
+  if (!rootAttrs(svg, at, end, attrs)) return {};
+  float w = -1, h = -1;
+  std::string box;
+  for (const Attr& a : attrs) {
+    if (a.name == "width") w = userLength(a.value);
+    else if (a.name == "height") h = userLength(a.value);
+    else if (a.name == "viewBox") box = a.value;
+  }
+  // Whole pixels, rounded up as the SVG library rounds them.
+  if (w > 0 && h > 0) return {std::ceil(w), std::ceil(h)};
+  float x = 0, y = 0, bw = 0, bh = 0;
+  for (char& c : box)
+    if (c == ',') c = ' ';
+  if (std::sscanf(box.c_str(), "%f %f %f %f", &x, &y, &bw, &bh) == 4 && bw > 0 && bh > 0) return {std::ceil(bw), std::ceil(bh)};
+  return {};
+}
+
+std::string svgSizedTo(const std::string& svg, int w, int h) {
+  size_t at = 0, end = 0;
+  std::vector<Attr> attrs;
+  if (!rootAttrs(svg, at, end, attrs)) return svg;
   if (svg[end] == '>' && end > 0 && svg[end - 1] == '/') --end;
   std::string viewBox;
   float ow = -1, oh = -1;
@@ -640,6 +668,17 @@ void RenderDevice::warmUp(const Scene& next) {
 void RenderDevice::endFrame() {
   ++frame_;
   if (!collecting_) adoptFinished(2);
+  // A picture made in code (a loading screen's capture) is gone with its last holder: its
+  // texture goes now, not at the next sweep (one capture per transition would pile up).
+  for (auto it = images_.begin(); it != images_.end();) {
+    if (it->second.first.expired()) {
+      if (it->second.second.tex) SDL_DestroyTexture(it->second.second.tex);
+      bytes_ -= it->second.second.bytes;
+      it = images_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   constexpr size_t kBudget = 192u << 20;
   if (bytes_ <= kBudget && texts_.size() < 4000) return;
   // Drop what was not drawn in the last few frames.

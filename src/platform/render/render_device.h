@@ -102,6 +102,8 @@ class RenderDevice {
   // would draw at this size and queues the picture files on background threads; each call then
   // makes textures of what is ready, a few milliseconds' worth. Call once per frame while it waits.
   void warmUp(const Scene& next);
+  // Bytes of pixels the cached textures hold.
+  size_t cachedBytes() const { return bytes_; }
   // Whether a texture of the file at exactly w x h is in the cache.
   bool hasFile(const std::string& path, int w, int h) const { return files_.count(std::make_tuple(path, w, h)) > 0; }
   // True while warmUp walks a scene: the getters only note what is asked and answer null, and
@@ -161,6 +163,10 @@ std::string svgSizedTo(const std::string& svg, int w, int h);
 // Colour and alpha modulation of a texture from one of the getters; an alpha below 1 blends even
 // a picture that is opaque itself.
 void setModulation(SDL_Texture* t, Color c);
+
+// The size an SVG's root gives itself (width and height in user units, else its view box);
+// {0, 0} when it gives neither.
+Vec2 svgNaturalSize(const std::string& svg);
 
 // Quantises a wanted raster size: the size itself up to 64, then steps of about 1/16.
 int quantizeRasterSize(int px);

@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/render/render_device.h"
@@ -26,11 +28,19 @@ Vec2 Sprite::pixelSize() const {
   std::string full = Resources::path(path_);
   auto it = sizes.find(full);
   if (it != sizes.end()) return it->second;
-  ensureRenderLibraries();
   Vec2 size{};
-  if (SDL_Surface* s = IMG_Load(full.c_str())) {
-    size = {float(s->w), float(s->h)};
-    SDL_FreeSurface(s);
+  // An SVG says its size in its root; rasterising it only to learn that costs a whole picture.
+  if (full.size() > 4 && full.compare(full.size() - 4, 4, ".svg") == 0) {
+    std::ifstream in(full, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size = svgNaturalSize(text);
+  }
+  if (size.x <= 0 || size.y <= 0) {
+    ensureRenderLibraries();
+    if (SDL_Surface* s = IMG_Load(full.c_str())) {
+      size = {float(s->w), float(s->h)};
+      SDL_FreeSurface(s);
+    }
   }
   sizes[full] = size;
   return size;

@@ -43,19 +43,19 @@ class Scene {
   GameObject* find(std::string_view path) const;
   GameObject* findByInstanceId(int id) const;
 
+  // In creation order. The components of each type asked for are kept between changes to the
+  // scene's components, so asking every frame costs only the matches.
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
-    for (Component* c : components_)
-      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (Component* c : ofType<T>())
+      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy())) return dynamic_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (Component* c : components_)
-      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy()))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : ofType<T>())
+      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
 
@@ -117,6 +117,22 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Component*> components_;
+  struct TypeMatches {
+    uint64_t version = ~uint64_t(0);
+    std::vector<Component*> items;
+  };
+  mutable std::unordered_map<std::type_index, TypeMatches> byType_;
+  template <class T>
+  const std::vector<Component*>& ofType() const {
+    TypeMatches& m = byType_[std::type_index(typeid(T))];
+    if (m.version != componentsVersion_) {
+      m.items.clear();
+      for (Component* c : components_)
+        if (dynamic_cast<T*>(c)) m.items.push_back(c);
+      m.version = componentsVersion_;
+    }
+    return m.items;
+  }
   std::vector<Component*> ticking_;  // those with start() or update(), in creation order
   uint64_t componentsVersion_ = 0;
   std::vector<Component*> dyingComponents_;

@@ -38,6 +38,21 @@ TEST(SvgSizedTo, TheRootAsksForTheSizeAndStretchesOverItsViewBox) {
     EXPECT_EQ(svgSizedTo(same, 30, 20), same) << same;
 }
 
+TEST(SvgNaturalSize, WidthAndHeightElseTheViewBoxInWholePixels) {
+  struct Case {
+    const char* svg;
+    Vec2 size;
+  } cases[] = {
+      {R"(<svg width="100" height="50" viewBox="0 0 10 10">)", {100, 50}},
+      {R"(<svg width="72.5px" height="72.5">)", {73, 73}},  // rounded up, as the library does
+      {R"(<svg viewBox="0,0,640,480">)", {640, 480}},
+      {R"(<svg width="50%" height="20" viewBox="0 0 8 4">)", {8, 4}},
+      {R"(<svg width="50%">)", {0, 0}},
+      {"no picture", {0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(svgNaturalSize(c.svg), c.size) << c.svg;
+}
+
 class Raster : public fwtest::EngineTest {
  protected:
   fwtest::TempDir dir;
@@ -149,6 +164,18 @@ TEST_F(Raster, ASizeNearAReadiedOneDrawsThatOneUntilItsOwnIsMade) {
                      [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 44, 20)) == std::make_pair(44, 20); }));
   // Far from any readied size (more than a quarter off), the picture is made on the spot.
   EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 80, 20)), std::make_pair(80, 20));
+}
+
+TEST_F(Raster, TexturesOfPicturesMadeInCodeGoWithTheirPictures) {
+  // A capture per loading screen: each one's texture goes when the screen lets go of it.
+  for (int i = 0; i < 20; ++i) {
+    auto pic = std::make_shared<const Image>(64, 64, Rgba8{uint8_t(i), 0, 0, 255});
+    ASSERT_TRUE(device->imageTexture(pic));
+    device->endFrame();
+    pic.reset();
+    device->endFrame();
+    EXPECT_EQ(device->cachedBytes(), 0u);
+  }
 }
 
 }  // namespace

@@ -139,6 +139,30 @@ TEST_F(ObjectModel, ComponentsFoundOnObjectChildrenAndScene) {
   EXPECT_TRUE(kid->components().empty());
 }
 
+// Scene searches are kept between asks; every change in between shows in the next answer.
+TEST_F(ObjectModel, SceneSearchesSeeEveryChangeBetweenAsks) {
+  Scene& s = newScene();
+  GameObject* a = s.createObject("A");
+  Probe* first = a->addComponent<Probe>();
+  EXPECT_EQ(s.findObjectOfType<Probe>(), first);
+  EXPECT_EQ(s.findObjectOfType<fwtest::Settings>(), nullptr);
+  GameObject* b = s.createObject("B");
+  Probe* second = b->addComponent<Probe>();
+  b->addComponent<fwtest::Settings>();
+  EXPECT_EQ(s.findObjectsOfType<Probe>(), (std::vector<Probe*>{first, second}));  // creation order
+  EXPECT_NE(s.findObjectOfType<fwtest::Settings>(), nullptr);
+  EXPECT_EQ(s.findObjectsOfType<fw::Component>(true).size(), 3u);  // a base type finds them all
+  a->setActive(false);
+  EXPECT_EQ(s.findObjectOfType<Probe>(), second);
+  EXPECT_EQ(s.findObjectOfType<Probe>(true), first);
+  s.destroy(second);  // gone at once, freed at the end of the frame
+  EXPECT_EQ(s.findObjectOfType<Probe>(), nullptr);
+  frames(1);
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true), (std::vector<Probe*>{first}));
+  a->setActive(true);
+  EXPECT_EQ(s.findObjectOfType<Probe>(), first);
+}
+
 TEST_F(ObjectModel, NamedMessagesReachEveryComponentThatHasThem) {
   Scene& s = newScene();
   GameObject* a = s.createObject("A");
