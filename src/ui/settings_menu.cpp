@@ -97,7 +97,28 @@ SettingsMenu* SettingsMenu::open(fw::Scene& scene, const fw::Prefab& tmpl, bool 
   return m;
 }
 
-bool SettingsMenu::isOpenIn(const fw::Scene& scene) { return scene.findObjectOfType<SettingsMenu>(false) != nullptr; }
+namespace {
+// The scene's settings screens, so the level's input can ask each frame without a scan of every
+// component.
+struct SettingsScreens : fw::SceneService {
+  explicit SettingsScreens(fw::Scene&) {}
+  std::vector<fw::Ref<SettingsMenu>> all;
+};
+}  // namespace
+
+void SettingsMenu::awake() {
+  auto& screens = scene().service<SettingsScreens>().all;
+  std::erase_if(screens, [](const fw::Ref<SettingsMenu>& r) { return !r; });
+  screens.emplace_back(this);
+}
+
+bool SettingsMenu::isOpenIn(const fw::Scene& scene) {
+  const SettingsScreens* screens = scene.findService<SettingsScreens>();
+  if (!screens) return false;
+  for (const auto& r : screens->all)
+    if (r && r->isAlive() && r->gameObject().activeInHierarchy()) return true;
+  return false;
+}
 
 fw::GameObject* SettingsMenu::keyButton(Action a) const {
   switch (a) {

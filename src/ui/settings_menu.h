@@ -62,6 +62,7 @@ class SettingsMenu : public fw::Component {
   // language code.
   static void applyLanguage();
 
+  void awake() override;
   void start() override;
   void update() override;
   void onDestroy() override;
