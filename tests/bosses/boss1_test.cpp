@@ -146,16 +146,16 @@ TEST_F(Boss1Test, AMuzzleWarnsBeforeItFires) {
 
 TEST_F(Boss1Test, ABulletKeepsItsSpeedThroughBouncesUntilItsLifeIsOver) {
   struct Case {
-    float wallFace;    // x of the backstop's face, left of muzzle 1
+    float wallFace;    // x of the backstop's face, left of muzzle 0
     bool bounces;
-  } cases[] = {{-1.45f - 7.5f, true}, {-1.45f - 11.0f, false}};  // reached after 1.5 s, after 2.2 s
+  } cases[] = {{-1.85f - 7.5f, true}, {-1.85f - 11.0f, false}};  // reached after 1.5 s, after 2.2 s
   for (const Case& c : cases) {
     SetUp();
     boss->setEnabled(false);  // the schedule fires nothing; one shot by hand
     fw::GameObject* wall = find("Backstop");
-    wall->transform().setPosition({c.wallFace - 0.17f - 0.2f, 0, 0});
+    wall->transform().setPosition({c.wallFace - 0.17f - 0.2f, 0, 0});  // less the bullet's radius
     wall->setActive(true);
-    boss->shoot(boss->guns[1].get());
+    boss->shoot(boss->guns[0].get());
     ASSERT_EQ(boss->bulletCont.size(), 1u);
     fw::Ref<fw::GameObject> b = boss->bulletCont.begin()->second;
     auto* rb = b->getComponent<fw::Rigidbody>();
@@ -185,15 +185,15 @@ TEST_F(Boss1Test, ABulletKeepsItsSpeedThroughBouncesUntilItsLifeIsOver) {
 
 TEST_F(Boss1Test, ABulletThatTouchesTheHeroFailsTheLevelAndGoes) {
   publishHero();
-  place("Hero/Torso", {-4, 0.3f, 0});  // in muzzle 1's line
+  place("Hero/Torso", {-4, 1.35f, 0});  // in muzzle 0's line, above muzzle 2's
   place("Hero/Hand", {9, -6, 0});
-  frames(181 + 181 + 30);  // the second volley (1 and 3) reaches him
+  frames(182 + 30);  // the first volley (0 and 2) reaches him
   EXPECT_TRUE(manager().ballDamaged);
-  // Muzzle 3's bullet passed under him and flies on; muzzle 1's is gone with its glow and face.
-  EXPECT_EQ(boss->bulletCont.size(), 3u);  // with the first volley's two
-  EXPECT_EQ(count("BulletGlow"), 3);
+  // Muzzle 2's bullet passed under him and flies on; muzzle 0's is gone with its glow and face.
+  EXPECT_EQ(boss->bulletCont.size(), 1u);
+  EXPECT_EQ(count("BulletGlow"), 1);
   frames(400);  // the level has ended: no more volleys
-  EXPECT_LE(boss->bulletCont.size(), 3u);
+  EXPECT_LE(boss->bulletCont.size(), 1u);
 }
 
 TEST_F(Boss1Test, TheBareHeroIsPushedAwayAndTheFaceIsNotHurt) {

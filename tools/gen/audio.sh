@@ -123,6 +123,13 @@ line "$TMP/w1f.wav" 0.25 sine E5 B4 G5 B4 F#5 B4 E5 D5 C5 G4 E5 G4 D5 G4 C5 B4 \
 line "$TMP/w2f.wav" 1 triangle E2 B2 C3 G2 A2 E2 B2 B2
 tune "$OUT/flood_tune.wav" "$TMP/w1f.wav" "$TMP/w2f.wav"
 
+# The Spitter tune: a brassy, lurching riff in 7 over a stomping bass, with a hiss on the off-beat.
+line "$TMP/sp1.wav" 0.1666667 sawtooth C5 - Eb5 - C5 G4 - Bb4 - C5 - Eb5 F5 - Gb5 F5 Eb5 - C5:3 - \
+  C5 - Eb5 - C5 G4 - Bb4 - Ab4 - G4 F4 - Eb4 F4 G4 - C4:3 -
+line "$TMP/sp2.wav" 0.3333333 square C2 C2 G1 C2 Eb2 F2 G1 C2 C2 G1 C2 Ab1 G1 G1
+tune "$OUT/spitter_tune.wav" "$TMP/sp1.wav" "$TMP/sp2.wav"
+sox -n "${FMT[@]}" "$OUT/spit.wav" synth 0.18 pinknoise highpass 900 synth 0.18 sine amod 30 fade q 0 0.18 0.12 norm -6
+
 # Pause tune: slow and quiet.
 line "$TMP/p1.wav" 0.5 sine E5 D5 C5 G4 A4 G4 E4:2
 line "$TMP/p2.wav" 1 sine C3 G2 A2 G2

@@ -55,7 +55,9 @@ def background_svg(top, bottom, accent, motif):
     else:
         from .machines import background_motif
         from .mechanisms import background_motif as mechanism_motif
-        parts += background_motif(motif, w, h, accent) or mechanism_motif(motif, w, h, accent) + extra_motif(w, h, accent, motif)
+        from .bosses import background_motif as boss_motif
+        parts += (background_motif(motif, w, h, accent) or mechanism_motif(motif, w, h, accent) + extra_motif(w, h, accent, motif)
+                  or boss_motif(motif, w, h, accent))
     parts.append("</svg>")
     return "\n".join(parts) + "\n"
 
