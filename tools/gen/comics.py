@@ -604,6 +604,23 @@ def pic_belt():
     b += g(dan(face="surprised"), 380, 118, 0.3)
     return svg(b, 480, 320)
 
+def pic_spitter():
+    # Dan drops onto the face with a blob stuck to him; the nozzles glow and spit along the floor.
+    b = screen_bg()
+    b += rect(0, 262, 480, 58, "#3a2a4a")
+    b += rect(170, 150, 140, 130, "#7b6a9e", 18, INK, 6)
+    b += circle(210, 195, 16, "#ffd84a", INK, 4) + circle(270, 195, 16, "#ffd84a", INK, 4)
+    b += rect(200, 232, 80, 26, "#1b1526", 10, INK, 4)
+    for side in (-1, 1):
+        x = 240 + side * 82
+        b += rect(x - 12, 236, 24, 14, "#5a4c7a", 3, INK, 3)
+        b += circle(x + side * 10, 243, 16, "#ff7a2a", op=0.55)
+        b += circle(x + side * 70, 243, 11, "#ff4a3a", INK, 3) + line(x + side * 30, 243, x + side * 56, 243, "#ffb347", 5, op=0.7)
+    b += g(dan(face="happy"), 200, 112, 0.22)
+    b += circle(228, 74, 15, "#6fd94a", INK, 4)
+    b += poly([(280, 70), (304, 70), (304, 110), (318, 110), (292, 138), (266, 110), (280, 110)], "#ffffff", op=0.6)
+    return svg(b, 480, 320)
+
 SPRITES = {
     "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
     "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
@@ -611,6 +628,7 @@ SPRITES = {
     "pic_danger": pic_danger, "pic_remote": pic_remote,
     "pic_pulsar": pic_pulsar, "pic_portal": pic_portal, "pic_bell": pic_bell, "pic_saw": pic_saw,
     "pic_belt": pic_belt,
+    "pic_spitter": pic_spitter,
 }
 
 def write_art(out):

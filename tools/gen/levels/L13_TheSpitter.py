@@ -14,6 +14,7 @@ LOOK = Look("#2a1636", "#120818", "#ff5aa8", "#3a2a4a", "#9a7ab8", "#7a5a8a", "s
 
 
 def build(L):
+    L.tutor("tutor_spitter_head", "tutor_spitter_body", "pic_spitter")
     L.frame()
     # Two floor blocks with a shallow shaft between them; the face plugs the shaft, and the exit
     # waits behind the face for it to sink away.
@@ -28,7 +29,7 @@ def build(L):
     # slide along the ceiling through it picks one up.
     L.wall(2.0, 2.0, XMAX, 2.3, "Tunnel")
     spawner(L, 4.4, 3.4, template="bosses/FloatingGoo", name="GooSpawn")
-    data_disk(L, 7.5, 3.2)
+    data_disk(L, 6.5, 3.0)
     arrow(L, 0.4, 1.4)
     L.hero(7.0, 3.2)
     L.sign(-5.0, 2.5, "warning")
