@@ -30,6 +30,8 @@ def build(L):
     L.wall(2.0, 2.0, XMAX, 2.3, "Tunnel")
     spawner(L, 4.4, 3.4, template="bosses/FloatingGoo", name="GooSpawn")
     data_disk(L, 6.5, 3.0)
+    # The disk keeps the fight: the boss's lives, the dummy's place and the gravity side.
+    L.manager_components.append({"type": "SaverBoss1", "boss": {"ref": "Spitter"}, "disk": {"ref": "DataDisk"}})
     arrow(L, 0.4, 1.4)
     L.hero(7.0, 3.2)
     L.sign(-5.0, 2.5, "warning")
