@@ -1,5 +1,7 @@
 #include "ui/change_pers_menu.h"
 
+#include <algorithm>
+
 #include "core/level_manager.h"
 #include "core/level_session.h"
 #include "platform/log/log.h"
@@ -93,7 +95,15 @@ void ChangePersMenu::updIndicators(int active) {
     setActive(childOf(ind, 1), false);
     setActive(childOf(ind, 2), !chosen && !available);
   }
+  setActive(alone.get(), usable == 1);
   if (usable == 1) {
+    // A fall ended the level, or the pause menu asked for heroes there are none of yet.
+    bool fell = LevelSession::of(scene()).outcome() == LevelSession::Outcome::Failed;
+    std::string name = translator().getKey(kNameKeys[std::clamp(active, 0, 3)]);
+    std::string line = translator().getKey(fell ? "heroBroke" : "onlyHero");
+    if (size_t at = line.find("{0}"); at != std::string::npos) line.replace(at, 3, name);
+    ui::setText(aloneText.get(), line);
+    if (active >= 0 && active < int(imgs.size())) ui::setSprite(alonePic.get(), ui::spriteOf(imgs[size_t(active)].get()));
     setActive(persBtnsLayer.get(), false);
     for (auto& b : btnPers) setActive(b.get(), false);
     if (regularLoad) {
@@ -195,6 +205,9 @@ FW_REGISTER(ChangePersMenu, fw::Component) {
   t.field("loadSaveBtn_RU", &ChangePersMenu::loadSaveBtn_RU);
   t.field("yesNoTemplate", &ChangePersMenu::yesNoTemplate);
   t.field("persBtnsLayer", &ChangePersMenu::persBtnsLayer);
+  t.field("alone", &ChangePersMenu::alone);
+  t.field("aloneText", &ChangePersMenu::aloneText);
+  t.field("alonePic", &ChangePersMenu::alonePic);
   t.field("startOkText", &ChangePersMenu::startOkText);
   t.message("updBtns", &ChangePersMenu::updBtns);
   t.message("setPers", &ChangePersMenu::setPers);

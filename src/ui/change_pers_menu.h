@@ -29,6 +29,8 @@ class ChangePersMenu : public fw::Component {
   fw::Ref<fw::GameObject> loadSaveBtn_EN, loadSaveBtn_RU;
   fw::Prefab yesNoTemplate;
   fw::Ref<fw::GameObject> persBtnsLayer;
+  // With one hero only, the picker gives way to that hero and a line on what happened.
+  fw::Ref<fw::GameObject> alone, aloneText, alonePic;
 
   std::string startOkText = "restart";  // "play" at level entry
   fw::TaskHandle btnScaler;

@@ -7,6 +7,7 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/social/social_sdk.h"
+#include "platform/storage/kv_store.h"
 #include "platform/time/time.h"
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
@@ -51,6 +52,19 @@ void InitStaticObjects::startUp() {
 
   if (!stat) stat = gameObject().addComponent<Stat>();
   stat->stage(Stat::Stage::game_start);
+  tellIfProgressLost();
+}
+
+// A progress file that could not be read was moved aside: the player hears of it once, here.
+void InitStaticObjects::tellIfProgressLost() {
+  fw::KeyValueStore& store = fw::Prefs::store();
+  if (store.movedAsideTo().empty() || !fw::AppConfig::sceneOverride.empty()) return;
+  fw::GameObject* canvas = PlayBtnText ? &PlayBtnText->transform().root()->gameObject() : nullptr;
+  if (!canvas) return;
+  fw::Log::line("PROGRESS LOST: told the player (" + store.movedAsideTo() + ")");
+  store.forgetMovedAside();
+  if (YesNoWindow* w = YesNoWindow::open(YesNoTemplate, *canvas, "progressLostH", "progressLost", [] {}, [] {}))
+    w->notice = true;
 }
 
 // --scene NAME: the start-up above ran; go on to NAME instead of waiting for Play.

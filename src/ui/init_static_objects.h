@@ -38,6 +38,7 @@ class InitStaticObjects : public fw::Component {
 
  private:
   void startUp();
+  void tellIfProgressLost();
   void goToOverride();
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
 
@@ -36,8 +37,14 @@ void YesNoWindow::start() {
   auto caption = [](fw::GameObject* btn, const char* key) {
     if (btn && btn->transform().childCount() > 0) ui::setText(&btn->transform().child(0)->gameObject(), translator().getKey(key));
   };
-  caption(YesBtn.get(), "yes");
+  caption(YesBtn.get(), notice ? "ok" : "yes");
   caption(NoBtn.get(), "no");
+  if (notice && YesBtn && NoBtn) {
+    NoBtn->setActive(false);
+    if (auto* nav = getComponent<fw::ui::KeyNavigation>()) nav->back = YesBtn;
+    fw::Vec3 p = YesBtn->transform().localPosition();
+    YesBtn->transform().setLocalPosition({0, p.y, p.z});
+  }
   fw::Ref<YesNoWindow> self(this);
   ui::onClick(YesBtn.get(), [self] { if (self) self->yes(); });
   ui::onClick(NoBtn.get(), [self] { if (self) self->no(); });
@@ -68,6 +75,7 @@ FW_REGISTER(YesNoWindow, fw::Component) {
   t.field("Message", &YesNoWindow::Message);
   t.field("headText", &YesNoWindow::headText);
   t.field("messageText", &YesNoWindow::messageText);
+  t.field("notice", &YesNoWindow::notice);
   t.message("yes", &YesNoWindow::yes);
   t.message("no", &YesNoWindow::no);
   t.message("close", &YesNoWindow::close);

@@ -16,6 +16,7 @@ class YesNoWindow : public fw::Component {
   fw::Ref<fw::GameObject> Head, Message;
   std::string headText, messageText;
   std::function<void()> yesFunc, noFunc;
+  bool notice = false;  // one "OK" button: something the player is told, not asked
 
   // Clones the dialog at the origin, scaled to half of `menu`'s world scale and placed at its
   // position; answers none when the template has no YesNoWindow.

@@ -45,6 +45,15 @@ TEST_F(ChangePersMenuTest, OnlyOneCharacterHidesThePicker) {
   EXPECT_FLOAT_EQ(m->loadWithSave->transform().localPosition().x, m->regularLoad->transform().localPosition().x);
   EXPECT_EQ(textAt(&m->gameObject(), "RegularLoad/OkBtn/Caption"), "Restart");
   EXPECT_EQ(textAt(&m->gameObject(), "RegularLoad/MenuBtn/Caption"), "Menu");
+  // In the picker's place: the one hero, and why the menu is here.
+  EXPECT_TRUE(shown(&m->gameObject(), "Alone"));
+  EXPECT_EQ(spriteAt(m->alonePic.get()), "sprites/ui/pers_man.svg");
+  EXPECT_EQ(textAt(&m->gameObject(), "Alone/Caption"), "Dan falls alone for now: more heroes join as you clear levels.");
+}
+
+TEST_F(ChangePersMenuTest, SeveralCharactersNeedNoLoneHero) {
+  unlock(4);
+  EXPECT_FALSE(shown(&open()->gameObject(), "Alone"));
 }
 
 TEST_F(ChangePersMenuTest, SeveralCharactersShowTheirStates) {

@@ -76,6 +76,15 @@ TEST_F(MenuFlowTest, PlayTakesOnePressWhileTheFirstComicsIsOnItsWay) {
   EXPECT_EQ(log_.find("firstIn: False"), std::string::npos) << log_;
 }
 
+TEST_F(MenuFlowTest, AnUnreadableProgressFileIsToldToThePlayer) {
+  std::string data = tmp_.file("data");
+  fs::create_directories(data);
+  std::ofstream(data + "/progress.db") << "not a database, not at all, not even close";
+  Scenes s = run(data, "10 press OK\n20 press Play\n", 60000);
+  EXPECT_NE(log_.find("PROGRESS LOST: told the player"), std::string::npos) << log_;
+  EXPECT_EQ(s, (Scenes{"Start", "Comics/Intro"}));  // a first run again, once the notice is closed
+}
+
 TEST_F(MenuFlowTest, WinThenNextThenFailThenRestart) {
   std::string data = tmp_.file("data");
   Scenes s = run(data,

@@ -284,6 +284,7 @@ void KeyValueStore::moveAside(const std::string& why) {
                ec.message() + ")");
     return;
   }
+  movedAsideTo_ = target;
   // A journal left beside the file belongs to it; it must never be applied to a new file.
   for (const char* side : {"-journal", "-wal", "-shm"}) {
     std::error_code e2;

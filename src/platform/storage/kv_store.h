@@ -39,6 +39,9 @@ class KeyValueStore {
   // Open but never written: the file or its directory is read-only, or another store holds the
   // directory.
   bool isReadOnly() const { return readOnly_; }
+  // Where an unreadable file was moved at open ("" when it was not), so the player can be told.
+  const std::string& movedAsideTo() const { return movedAsideTo_; }
+  void forgetMovedAside() { movedAsideTo_.clear(); }
   // Full path of the file in use, or empty.
   const std::string& path() const { return path_; }
 
@@ -83,6 +86,7 @@ class KeyValueStore {
   std::unique_ptr<Db> db_;
   int dirLock_ = -1;  // the data directory, flock()ed while this store may write it
   bool readOnly_ = false;
+  std::string movedAsideTo_;
   std::string lastFlushError_;  // a save failure is logged once until a save works again
 };
 
