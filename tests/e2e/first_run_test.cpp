@@ -74,7 +74,9 @@ TEST_F(FirstRunTest, PlayComicsTutorialWinNextAndTheReportsOfTheFunnel) {
   fwtest::RunResult r = fwtest::runGame({"--headless", "--assets", assets(), "--data-dir", data, "--log", log,
                                          "--frames", std::to_string(frames), "--input", script,
                                          "--stats-url", server.base()},
-                                        50);
+                                        // Half a million frames take about 15 s alone; a loaded
+                                        // machine needs several times that.
+                                        240);
   const long long ended = now();
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string text = fwtest::readFile(log);
