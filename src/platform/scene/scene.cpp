@@ -27,6 +27,7 @@ Scene::~Scene() {
   flushDestroyed();
   objects_.clear();
   components_.clear();
+  byType_.clear();
   ticking_.clear();
   if (gCurrent == this) gCurrent = nullptr;
 }
@@ -77,6 +78,8 @@ void Scene::registerComponent(Component* c) {
   HookSet h = c->hookSet();
   c->hooks_ = h.type && *h.type == typeid(*c) ? h.mask : uint32_t(hooks::All);
   components_.push_back(c);
+  for (auto& [type, m] : byType_)
+    if (m.matches(c)) m.items.push_back(c);
   if (c->hooks_ & (hooks::Start | hooks::Update)) ticking_.push_back(c);
   ++componentsVersion_;
 }
@@ -238,6 +241,7 @@ void Scene::flushDestroyed() {
   }
   anyDead_ = false;
   std::erase_if(components_, [](Component* c) { return !c->isAlive(); });
+  for (auto& [type, m] : byType_) std::erase_if(m.items, [](Component* c) { return !c->isAlive(); });
   std::erase_if(ticking_, [](Component* c) { return !c->isAlive(); });
   ++componentsVersion_;
   for (auto& o : objects_)

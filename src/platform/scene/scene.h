@@ -43,8 +43,8 @@ class Scene {
   GameObject* find(std::string_view path) const;
   GameObject* findByInstanceId(int id) const;
 
-  // In creation order. The components of each type asked for are kept between changes to the
-  // scene's components, so asking every frame costs only the matches.
+  // In creation order. The components of each type asked for are kept as they come and go, so
+  // asking every frame costs only the matches.
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (Component* c : ofType<T>())
@@ -117,19 +117,20 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
   std::vector<Component*> components_;
+  // The components of each type searched for so far, kept up to date as components come and go.
   struct TypeMatches {
-    uint64_t version = ~uint64_t(0);
+    bool (*matches)(const Component*) = nullptr;
     std::vector<Component*> items;
   };
   mutable std::unordered_map<std::type_index, TypeMatches> byType_;
   template <class T>
   const std::vector<Component*>& ofType() const {
-    TypeMatches& m = byType_[std::type_index(typeid(T))];
-    if (m.version != componentsVersion_) {
-      m.items.clear();
+    auto [it, fresh] = byType_.try_emplace(std::type_index(typeid(T)));
+    TypeMatches& m = it->second;
+    if (fresh) {
+      m.matches = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
       for (Component* c : components_)
-        if (dynamic_cast<T*>(c)) m.items.push_back(c);
-      m.version = componentsVersion_;
+        if (m.matches(c)) m.items.push_back(c);
     }
     return m.items;
   }
