@@ -85,10 +85,10 @@ TEST_F(Boss2Test, APanelDisorientsItForFiveSeconds) {
   EXPECT_EQ(face(), "damage");
   frames(2);
   for (auto& c : boss->cannonsBeh) EXPECT_FALSE(c->beamShown()) << "no beam while disoriented";
-  // A disoriented body drifts: nothing pulls it back to its point.
-  boss->rigid->setVelocity({1, 0});
+  // Knocked aside while disoriented, it stays there: nothing pulls it back to its point.
+  boss->rigid->moveTo({1, 0}, 0);
   frames(30);
-  EXPECT_GT(boss->transform().position().x, 0.3f);
+  EXPECT_NEAR(boss->transform().position().x, 1, 0.05f);
   frames(5 * 60 - 36);
   EXPECT_FALSE(boss->lazerOn) << "just before the 5 s";
   frames(4);

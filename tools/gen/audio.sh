@@ -149,3 +149,12 @@ sox -n "${FMT[@]}" "$OUT/door.wav" synth 0.6 brownnoise lowpass 400 synth 0.6 si
 sox -n "${FMT[@]}" "$OUT/laser.wav" synth 0.3 sawtooth 1600-300 fade q 0 0.3 0.1 norm -5
 
 du -ch "$OUT"/*.wav | tail -1
+
+# The Eye's tune: a watchful, pulsing boss theme; a sawtooth figure circling a tritone over a
+# heartbeat bass, 150 bpm.
+line "$TMP/e1.wav" 0.2 sawtooth D5 - A4 D5 G#5 - A5 - F5 - D5 A4 G#4 - A4 - \
+  D5 - A4 D5 Bb5 - A5 - G#5 - F5 E5 D5:4 \
+  F5 - C5 F5 B5 - C6 - A5 - F5 C5 B4 - C5 - \
+  D5 E5 F5 G#5 A5 - G#5 - F5 - D5 - D5:4
+line "$TMP/e2.wav" 0.4 square D2 D2 D2 G#1 D2 D2 Bb1 A1 F2 F2 F2 B1 D2 D2 A1 D2
+tune "$OUT/eye_tune.wav" "$TMP/e1.wav" "$TMP/e2.wav"
