@@ -621,6 +621,19 @@ def pic_spitter():
     b += poly([(280, 70), (304, 70), (304, 110), (318, 110), (292, 138), (266, 110), (280, 110)], "#ffffff", op=0.6)
     return svg(b, 480, 320)
 
+def pic_eye():
+    # The eye's beam stops at a wall; a lit panel puts it out; a bomb flies in.
+    b = screen_bg()
+    b += circle(300, 140, 58, "#4b5668", INK, 5) + circle(300, 140, 36, "#f4e4dc", INK, 3)
+    b += circle(300, 140, 18, "#d4142a") + circle(300, 140, 8, INK)
+    b += line(300, 140, 150, 70, "#ff2a3a", 9, op=0.9) + line(300, 140, 150, 70, "#ffe0e4", 3)
+    b += rect(130, 30, 22, 90, "#3e3a58", 4, INK, 4)
+    b += g(rect(-26, -26, 52, 52, "#ffffff", 6, INK, 4) + line(-14, -14, 14, 14, "#ff3b4e", 6), 70, 215)
+    b += circle(440, 140, 22, "#20242e", INK, 4) + circle(440, 140, 8, "#ff3b4e")
+    b += line(412, 140, 372, 140, "#ffffff", 8, op=0.7) + poly([(372, 124), (350, 140), (372, 156)], "#ffffff", op=0.7)
+    b += g(dan(face="surprised"), 70, 250, 0.32)
+    return svg(b, 480, 320)
+
 SPRITES = {
     "hand": hand, "trail": trail, "arrow": arrow, "panel": panel, "frame": frame_sprite,
     "pic_swipe_down": lambda: pic_swipe("down"), "pic_swipe_right": lambda: pic_swipe("right"),
@@ -629,6 +642,7 @@ SPRITES = {
     "pic_pulsar": pic_pulsar, "pic_portal": pic_portal, "pic_bell": pic_bell, "pic_saw": pic_saw,
     "pic_belt": pic_belt,
     "pic_spitter": pic_spitter,
+    "pic_eye": pic_eye,
 }
 
 def write_art(out):

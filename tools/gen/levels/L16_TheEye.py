@@ -56,9 +56,12 @@ def build(L):
     panel(L, -2.0, 3.75, name="PanelCeiling")
     L.objects.append({"template": "objects/DataDisk", "name": "DataDisk", "active": False, "position": [7.4, 0.9, 0.2]})
 
+    # A housing fills the top right corner, so the dummy waits there in sight, under it.
+    L.wall(7.0, 3.3, 8.4, 4.5, "CornerHousing")
     L.hero(-7.6, -3.7)
     L.sign(-2.25, -3.0, "warning", size=0.5)
     L.sign(-3.75, 2.75, "warning", size=0.5)
+    L.tutor("tutor_eye_head", "tutor_eye_body", "pic_eye")
     L.sign(-4.3, -3.6, "arrow", 0, size=0.6)
     L.sign(7.9, -2.7, "arrow", 90, size=0.5)
     L.sign(4.5, 3.6, "arrow", 180, size=0.6)
