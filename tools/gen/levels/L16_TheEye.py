@@ -49,6 +49,9 @@ def build(L):
 
     eye_boss(L, 0.0, 0.0, ["PanelFloor", "PanelRight", "PanelCeiling"], "DataDisk",
              stay=[(0.0, 0.0), (-0.7, 0.0), (0.7, 0.0)])
+    # The checkpoint after each hit: lives, lit panels, bombs left, the dummy's place and gravity.
+    L.manager_components.append({"type": "SaverBoss2", "boss": {"ref": "Eye"}, "disk": {"ref": "DataDisk"},
+                                 "bombs": [{"ref": "BombRight"}, {"ref": "BombUp"}, {"ref": "BombLeft"}]})
 
     # The corridor: a panel where each run starts, the data disk half-way up the right side.
     panel(L, -5.4, -3.75, name="PanelFloor")
