@@ -35,7 +35,7 @@ std::string checkpointSolution(const std::string& entry) {
   return fwtest::assetsDir() + "/solutions/" + entry + ".checkpoint.txt";
 }
 
-TEST(CheckpointSolutions, EachBossLevelDiesOnceContinuesFromItsCheckpointAndWins) {
+TEST(CheckpointSolutions, EachDiesOnceContinuesFromItsCheckpointAndWins) {
   fwtest::TempDir tmp;
   int played = 0;
   for (const fwtest::ShippedLevel& level : fwtest::shippedLevels()) {
