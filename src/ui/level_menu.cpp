@@ -16,6 +16,7 @@ namespace fallwise {
 
 namespace {
 constexpr int kLevels = LevelCatalogue::LAST_LEVEL + 1;
+constexpr float kPageStep = 0.25f;  // of the strip, per arrow press
 }
 
 fw::GameObject* LevelMenu::button(int i) const {
@@ -81,6 +82,11 @@ void LevelMenu::OnScroll(float val) {
 
 void LevelMenu::back() { fw::SceneManager::loadScene(0); }
 
+void LevelMenu::page(int direction) {
+  auto* strip = buttonParent ? buttonParent->getComponentInParent<fw::ui::ScrollRect>() : nullptr;
+  if (strip) strip->setValue(strip->value + (direction < 0 ? -kPageStep : kPageStep));
+}
+
 void LevelMenu::setPers(int i) { localSettings().playerType = LocalSettings::PlayerType(i); }
 
 void LevelMenu::openAllLevels() {
@@ -133,6 +139,7 @@ FW_REGISTER(LevelMenu, fw::Component) {
   t.message("openMenuShiftVal", &LevelMenu::openMenuShiftVal);
   t.message("reset", &LevelMenu::reset);
   t.message("back", &LevelMenu::back);
+  t.message("page", &LevelMenu::page);
   t.message("updButtons", &LevelMenu::updButtons);
 }
 

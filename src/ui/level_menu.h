@@ -31,6 +31,7 @@ class LevelMenu : public fw::Component {
   void reset();
   void updButtons();
   void back();  // to the start screen
+  void page(int direction);  // the arrows under the strip: a quarter of it back (-1) or on (1)
 
  private:
   fw::GameObject* button(int i) const;

@@ -139,4 +139,25 @@ TEST_F(LevelMenuTest, NewestOpenLevelHasTheFocusInViewAtEveryShape) {
   fw::Screen::setSize(1280, 720);
 }
 
+TEST_F(LevelMenuTest, ArrowButtonsScrollTheStrip) {
+  unlock(1);
+  LevelMenu* m = loadMenu();
+  ASSERT_NE(m, nullptr);
+  frames(1);
+  auto* strip = m->buttonParent->getComponentInParent<fw::ui::ScrollRect>();
+  ASSERT_NE(strip, nullptr);
+  fw::GameObject* canvas = &m->buttonParent->transform().root()->gameObject();
+  auto press = [&](const char* name) { at(canvas, name)->getComponent<fw::ui::Button>()->click(); };
+  EXPECT_FLOAT_EQ(strip->value, 0);
+  press("NextBtn");
+  EXPECT_FLOAT_EQ(strip->value, 0.25f);
+  EXPECT_FLOAT_EQ(m->scrollValue, 0.25f);
+  press("NextBtn");
+  press("PrevBtn");
+  EXPECT_FLOAT_EQ(strip->value, 0.25f);
+  press("PrevBtn");
+  press("PrevBtn");  // stops at the start
+  EXPECT_FLOAT_EQ(strip->value, 0);
+}
+
 }  // namespace
