@@ -7,7 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-from . import comics, heroes, levels
+from . import comics, heroes, levels, walls
 from .output import Output
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -15,7 +15,8 @@ REPO = os.path.normpath(os.path.join(HERE, "..", ".."))
 ASSETS = os.path.join(REPO, "assets")
 
 # Each writes paths relative to the output root, which stands for assets/.
-GENERATORS = {"levels": levels.generate, "comics": comics.generate, "heroes": heroes.generate}
+GENERATORS = {"levels": levels.generate, "comics": comics.generate, "heroes": heroes.generate,
+              "walls": walls.generate}
 
 
 def run(root, names):

@@ -27,6 +27,8 @@ FW_REGISTER(SpriteRenderer, Renderer) {
   t.field("size", &SpriteRenderer::size);
 }
 
+FW_REGISTER(TiledSprite, SpriteRenderer) { t.field("tileAspect", &TiledSprite::tileAspect); }
+
 FW_REGISTER(PointLight, Drawable) {
   t.field("color", &PointLight::color);
   t.field("intensity", &PointLight::intensity);
@@ -115,6 +117,52 @@ void SpriteRenderer::draw(DrawContext& ctx) {
   if (m.shader == Material::Shader::Distortion)
     ctx.distortion(tr.position().xy(), 0.5f * std::max(std::fabs(world.x), std::fabs(world.y)),
                    m.getFloat("_DistortionStrength"));
+}
+
+int TiledSprite::tileCount() const {
+  Vec3 scale = transform().lossyScale();
+  Vec2 sz = drawSize();
+  float w = std::fabs(sz.x * scale.x), h = std::fabs(sz.y * scale.y);
+  float lo = std::min(w, h), hi = std::max(w, h);
+  float aspect = tileAspect > 0.05f ? tileAspect : 0.05f;
+  if (lo <= 1e-6f) return 1;
+  return std::max(1, int(std::lround(hi / (lo * aspect))));
+}
+
+void TiledSprite::draw(DrawContext& ctx) {
+  const Transform& tr = transform();
+  Vec3 scale = tr.lossyScale();
+  Vec2 sz = drawSize();
+  Vec2 world{sz.x * scale.x, sz.y * scale.y};
+  Color col = mul(color, material.color());
+  if (!sprite || col.a <= 0.002f || sprite.image()) {
+    SpriteRenderer::draw(ctx);
+    return;
+  }
+  float w = std::fabs(world.x), h = std::fabs(world.y);
+  bool along = w >= h;  // tiles follow x
+  int n = tileCount();
+  Vec2 tile = along ? Vec2{w / n, h} : Vec2{w, h / n};
+  SDL_Texture* tex = ctx.device().fileTexture(sprite.path(), ctx.px(tile.x), ctx.px(tile.y), this);
+  if (!tex) return;
+  DrawContext::setMods(tex, col);
+  if (material.shader == Material::Shader::Additive) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
+  // A pixel of overlap hides the seams that rounding leaves between neighbours.
+  float seam = 1.0f / std::max(ctx.view().ppu, 1e-3f);
+  Vec2 drawn = along ? Vec2{tile.x + seam, tile.y} : Vec2{tile.x, tile.y + seam};
+  float sx = world.x < 0 ? -1.0f : 1.0f, sy = world.y < 0 ? -1.0f : 1.0f;
+  float rad = tr.rotation() * 3.14159265358979f / 180.0f;
+  float c = std::cos(rad), s = std::sin(rad);
+  Vec2 origin = tr.position().xy();
+  Vec2 pivot = sprite.pivot;
+  for (int i = 0; i < n; ++i) {
+    // The tile's centre from the pivot, unturned and unmirrored.
+    Vec2 local = along ? Vec2{-pivot.x * w + (float(i) + 0.5f) * tile.x, (0.5f - pivot.y) * h}
+                       : Vec2{(0.5f - pivot.x) * w, -pivot.y * h + (float(i) + 0.5f) * tile.y};
+    local = {local.x * sx, local.y * sy};
+    Vec2 at{origin.x + local.x * c - local.y * s, origin.y + local.x * s + local.y * c};
+    ctx.quad(tex, at, {drawn.x * sx, drawn.y * sy}, {0.5f, 0.5f}, tr.rotation(), flipX, flipY);
+  }
 }
 
 void Primitive::draw(DrawContext& ctx) {

@@ -71,6 +71,24 @@ class SpriteRenderer : public Renderer {
   void draw(DrawContext& ctx) override;
 };
 
+// A sprite repeated along the longer side of its rectangle, so decorated art keeps its shape on a
+// bar of any length. The rectangle (drawSize() x the object's scale) is cut into n equal tiles
+// along its longer side, n = max(1, round(long / (short x tileAspect))); each tile is the short
+// side across. Art for wide rectangles is drawn wide (tileAspect = its width over its height),
+// art for tall ones tall (tileAspect = its height over its width). Every tile shares one raster.
+// Scene files: {"type": "TiledSprite", "sprite": "sprites/walls/x.svg", "size": [1, 1],
+//               "tileAspect": 2}
+class TiledSprite : public SpriteRenderer {
+  FW_COMPONENT(TiledSprite)
+ public:
+  float tileAspect = 1;
+
+  // Tiles along the longer side (at least 1).
+  int tileCount() const;
+
+  void draw(DrawContext& ctx) override;
+};
+
 // Scene files: {"type": "PointLight", "color": [1, 0.9, 0.4], "intensity": 5, "range": 7}
 // Drawn as an additive glow of radius `range` around the object; brighter with intensity.
 class PointLight : public Drawable {

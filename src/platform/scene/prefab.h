@@ -3,6 +3,7 @@
 // cloned into the scene with Scene::instantiate.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/scene/type_info.h"
 
@@ -21,6 +22,9 @@ class Prefab {
   const std::shared_ptr<const TemplateData>& data() const { return data_; }
   GameObject* live() const { return live_.get(); }
   std::string name() const;
+  // Whether the template's own root object (not a child) carries a component of `type` or of a
+  // type derived from it; false for an empty template or an unknown type name.
+  bool rootHas(std::string_view type) const;
   bool operator==(const Prefab& o) const { return data_ == o.data_ && live_ == o.live_; }
 
   // Remapping keeps a live template pointing into a cloned tree, like any other reference.

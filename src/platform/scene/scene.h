@@ -68,6 +68,10 @@ class Scene {
   GameObject* instantiate(const Prefab& prefab, Vec3 position, float rotation, Transform* parent = nullptr);
   GameObject* instantiate(const Prefab& prefab, Transform* parent = nullptr);
   GameObject* instantiate(const GameObject& original, Vec3 position, float rotation, Transform* parent = nullptr);
+  // The same, with `prepare` run on the clone after it is placed and before anything in it wakes
+  // (a scale or layer set there is what its colliders are first built with).
+  GameObject* instantiate(const Prefab& prefab, Vec3 position, float rotation,
+                          const std::function<void(GameObject&)>& prepare, Transform* parent = nullptr);
 
   TaskScheduler& tasks() { return tasks_; }
 
@@ -108,6 +112,8 @@ class Scene {
   void tryAwake(Component& c);
 
  private:
+  // A clone of a live object, built and re-pointed but not yet placed or woken.
+  GameObject* cloneUnwoken(const GameObject& original, Transform* parent);
   void markDestroyed(GameObject& go);
   void finalize(Component& c);
 

@@ -122,6 +122,25 @@ std::optional<Prefab> Resources::tryLoadTemplate(const std::string& name) {
   }
 }
 
+bool Prefab::rootHas(std::string_view type) const {
+  const TypeInfo* want = TypeRegistry::find(type);
+  if (!want) return false;
+  if (data_) {
+    const JsonNode& root = data_->root;
+    if (!root.is_object() || !root.contains("components") || !root["components"].is_array()) return false;
+    for (const JsonNode& c : root["components"]) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) continue;
+      const TypeInfo* t = TypeRegistry::find(c["type"].get<std::string>());
+      if (t && t->isA(*want)) return true;
+    }
+    return false;
+  }
+  if (GameObject* g = live_.get())
+    for (auto& c : g->components())
+      if (c->isAlive() && c->typeInfo().isA(*want)) return true;
+  return false;
+}
+
 std::string Prefab::name() const {
   if (data_) return data_->name;
   if (GameObject* g = live_.get()) return g->name();
@@ -468,6 +487,11 @@ GameObject* cloneTree(Scene& scene, const GameObject& src, Transform* parent,
 }  // namespace
 
 GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, float rotation, Transform* parent) {
+  return instantiate(prefab, position, rotation, nullptr, parent);
+}
+
+GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, float rotation,
+                               const std::function<void(GameObject&)>& prepare, Transform* parent) {
   GameObject* go = nullptr;
   if (prefab.data()) {
     try {
@@ -477,11 +501,14 @@ GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, float rotati
       return nullptr;
     }
   } else if (GameObject* live = prefab.live()) {
-    return instantiate(*live, position, rotation, parent);
+    if (!prepare) return instantiate(*live, position, rotation, parent);
+    go = cloneUnwoken(*live, parent);
+    if (!go) return nullptr;
   } else {
     return nullptr;
   }
   placeClone(*go, position, rotation);
+  if (prepare) prepare(*go);
   wake(*go);
   return go;
 }
@@ -511,6 +538,14 @@ GameObject* Scene::instantiate(const Prefab& prefab, Transform* parent) {
 }
 
 GameObject* Scene::instantiate(const GameObject& original, Vec3 position, float rotation, Transform* parent) {
+  GameObject* go = cloneUnwoken(original, parent);
+  if (!go) return nullptr;
+  placeClone(*go, position, rotation);
+  wake(*go);
+  return go;
+}
+
+GameObject* Scene::cloneUnwoken(const GameObject& original, Transform* parent) {
   if (!original.isAlive()) return nullptr;
   bool prev = deferAwake_;
   deferAwake_ = true;
@@ -528,8 +563,6 @@ GameObject* Scene::instantiate(const GameObject& original, Vec3 position, float 
   }
   deferAwake_ = prev;
   go->setName(original.name() + "(Clone)");
-  placeClone(*go, position, rotation);
-  wake(*go);
   return go;
 }
 

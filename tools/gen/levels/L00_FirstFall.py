@@ -4,6 +4,7 @@ from .builder import Look, YMAX
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#1d2b4a", "#0f1626", "#5ec8ff", "#33415c", "#6d84b0", "#b7793a", "grid")
+WALLS = "steel"  # the wall pack
 START = "Up"  # gravity at the start
 
 

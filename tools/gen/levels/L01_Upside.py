@@ -4,6 +4,7 @@ from .builder import Look, XMAX, YMAX
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#0f2a2a", "#0a1616", "#5effc8", "#2c4a46", "#66a89c", "#a8763e", "rings")
+WALLS = "teal"  # the wall pack
 
 
 def build(L):

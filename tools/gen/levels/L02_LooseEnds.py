@@ -6,6 +6,7 @@ from .builder import Look, XMAX, YMAX
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#2e2216", "#140e08", "#ffb45e", "#4f3d2c", "#a98358", "#c98d4c", "stripes")
+WALLS = "rust"  # the wall pack
 
 
 def build(L):

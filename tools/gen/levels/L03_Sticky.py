@@ -7,6 +7,7 @@ from .builder import Look, XMAX, YMAX
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#16301a", "#0a150c", "#9dff5e", "#2f4a2c", "#7fb062", "#9c7a48", "bubbles")
+WALLS = "teal"  # the wall pack
 
 
 def build(L):

@@ -6,6 +6,7 @@ from .machines import button
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#33131c", "#15080c", "#ff5e7a", "#4d2a33", "#b0606f", "#a0703a", "zigzag")
+WALLS = "plum"  # the wall pack
 
 
 def build(L):

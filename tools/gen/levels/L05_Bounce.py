@@ -8,6 +8,7 @@ from .machines import jump_pad
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/bounce_tune.wav"
 LOOK = Look("#1a2440", "#0b0f1e", "#7dff9a", "#2c3552", "#6a7fb8", "#a0783e", "springs")
+WALLS = "steel"  # the wall pack
 
 
 def build(L):

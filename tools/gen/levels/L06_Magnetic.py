@@ -8,6 +8,7 @@ from .machines import magnet_bomb
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/magnetic_tune.wav"
 LOOK = Look("#2d1430", "#120816", "#ff5ec8", "#4a2a4f", "#a866b0", "#9a6a3a", "field")
+WALLS = "plum"  # the wall pack
 
 
 def build(L):

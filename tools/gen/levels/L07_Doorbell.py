@@ -12,6 +12,7 @@ from .machines import blinker, button, door
 MUSIC = "audio/doorbell_tune.wav"
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#13262e", "#071114", "#ffc247", "#253f47", "#6fa3ad", "#b07a3a", "circuit")
+WALLS = "teal"  # the wall pack
 
 DECK = -1.8    # the hall's floor
 HALL = 1.4     # the hall's ceiling

@@ -10,6 +10,7 @@ from .builder import Look, XMAX, YMAX
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/heartbeat_tune.wav"
 LOOK = Look("#2a1030", "#120614", "#ff4fa0", "#3f2446", "#a0609c", "#a4704a", "heartbeat")
+WALLS = "plum"  # the wall pack
 
 WELL = (2.4, -0.9)
 TOP, BOTTOM = 0.9, -2.7  # the tunnel's mouth: a held dummy falls in clear of both lips

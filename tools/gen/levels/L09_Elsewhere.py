@@ -7,6 +7,7 @@ from .builder import Look, XMAX, YMAX
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/elsewhere_tune.wav"
 LOOK = Look("#10243a", "#081220", "#5ef0ff", "#243a52", "#5e8ab0", "#9a7848", "elsewhere")
+WALLS = "steel"  # the wall pack
 
 
 def portal(L, x, y, name, pair, colour):

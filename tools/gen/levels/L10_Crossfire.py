@@ -9,6 +9,7 @@ from .mechanisms import cannon
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/crossfire_tune.wav"
 LOOK = Look("#2a1a14", "#120a08", "#ff8a3d", "#3e2c26", "#b07a5a", "#8c6a40", "crosshair")
+WALLS = "rust"  # the wall pack
 
 
 def build(L):

@@ -13,6 +13,7 @@ from .sawmill_parts import chain, saw, shuttle_saw
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/sawmill_tune.wav"
 LOOK = Look("#3a2414", "#170d06", "#ffb347", "#4f3320", "#c08a4c", "#b07a3c", "sawmill")
+WALLS = "rust"  # the wall pack
 
 DECK_TOP, DECK_BOTTOM = -0.4, -0.8
 HOLE = (3.6, 7.2)

@@ -9,6 +9,7 @@ from .mechanisms import platform
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/foglifts_tune.wav"
 LOOK = Look("#16283a", "#081018", "#9fd8ff", "#2a3a4c", "#7aa0c4", "#7a6a50", "fog")
+WALLS = "steel"  # the wall pack
 
 
 def build(L):

@@ -12,6 +12,7 @@ from . import conveyor_parts
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 MUSIC = "audio/conveyor_tune.wav"
 LOOK = Look("#2b2b1c", "#10100a", "#ffd23f", "#3b3a2c", "#a89a5c", "#9c7440", "conveyor")
+WALLS = "rust"  # the wall pack
 
 SPEED = 1.0        # the view's scroll, units per second
 FRONT = 7.0        # the field's front, ahead of the view's centre

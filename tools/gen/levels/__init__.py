@@ -3,8 +3,9 @@ catalogue entry is LNN_Name (scenes/LevelsProduction/LNN_Name.json and sprites/l
 
 A level file holds LOOK (a builder.Look: its colours and background motif), optionally START
 (the gravity it starts with, "Down" unless set), ART (a function of the look answering the
-level's own pictures, {file name: SVG text}) and MUSIC (its tune under assets/, the game tune
-unless set), and build(L), which places everything on the
+level's own pictures, {file name: SVG text}), MUSIC (its tune under assets/, the game tune
+unless set) and WALLS (its wall pack, one of walls.PACK_ORDER, "steel" unless set), and build(L),
+which places everything on the
 Level L it is given. To add a level, add such a file; shared pieces (a new object, a new
 background motif) go into builder.py.
 """
@@ -31,5 +32,6 @@ def generate(out):
             out.write(f"sprites/levels/{entry}/{name}", text)
         L = Level(entry, level.LOOK.bottom, start=getattr(level, "START", "Down"),
                   music=getattr(level, "MUSIC", "audio/game_tune.wav"))
+        L.wall_pack = getattr(level, "WALLS", "steel")
         level.build(L)
         L.save(out)

@@ -5,6 +5,8 @@ import json
 import random
 from collections import namedtuple
 
+from ..walls import PACK_ORDER, pack_lists
+
 # Playfield: inner faces of the frame walls.
 XMAX, YMAX = 8.4, 4.5
 T = 0.6  # frame wall thickness
@@ -163,6 +165,20 @@ def write_art(out, entry, look):
 
 # ---- scene building --------------------------------------------------------------------------
 
+FRAME = ("Ceiling", "Floor", "LeftWall", "RightWall")
+
+
+def wall_kind(w, h):
+    """The wall manager's shape for a block of w x h: thick ones are big blocks (drawn as square
+    tiles), squarish small ones single blocks, the rest bars."""
+    lo, hi = min(w, h), max(w, h)
+    if lo > 1.2:
+        return "BigBlock"
+    if hi < 1.6 * lo:
+        return "OneBlock"
+    return "HBlock" if w >= h else "VBlock"
+
+
 class Level:
     def __init__(self, entry, bg_color, start="Down", music="audio/game_tune.wav"):
         self.entry = entry
@@ -176,6 +192,8 @@ class Level:
         self.camera_components = []
         self.manager_components = []
         self.background_components = []
+        self.walls = 0
+        self.wall_pack = "steel"
 
     def art(self, name):
         return f"sprites/levels/{self.entry}/{name}"
@@ -184,13 +202,32 @@ class Level:
         self.n += 1
         return f"{base}{self.n}"
 
-    def wall(self, x0, y0, x1, y1, name=None):
-        """A wall filling the box (x0, y0)-(x1, y1)."""
+    def wall(self, x0, y0, x1, y1, name=None, kind=None, light=None, outline=None):
+        """A wall filling the box (x0, y0)-(x1, y1): a placeholder the wall manager swaps for a
+        decorated piece of its shape (kind, light and outline chosen from its size and its place
+        among the level's walls unless given)."""
+        w, h = abs(x1 - x0), abs(y1 - y0)
+        auto = wall_kind(w, h)
+        kind = kind or auto
+        i = self.walls
+        self.walls += 1
+        if light is None:
+            light = kind == "VBlock" or (name not in FRAME and i % 3 == 1)
+        if outline is None:
+            outline = not light and kind in ("OneBlock", "HBlock") and name not in FRAME and i % 3 == 2
+        skin = {"type": "WallSkinObj", "kind": kind}
+        if light:
+            skin["hasLight"] = True
+        if outline:
+            skin["isOutLine"] = True
         self.objects.append({
-            "template": "walls/Wall", "name": name or self.name("Wall"),
+            "name": name or self.name("Wall"), "tag": "Wall",
             "position": [round((x0 + x1) / 2, 3), round((y0 + y1) / 2, 3)],
-            "scale": [round(abs(x1 - x0), 3), round(abs(y1 - y0), 3)],
-            "overrides": [{"path": ".", "type": "SpriteRenderer", "sprite": self.art("wall.svg")}],
+            "scale": [round(w, 3), round(h, 3)],
+            "components": [
+                {"type": "BoxCollider", "size": [1, 1]},
+                {"type": "SpriteRenderer", "sprite": self.art("wall.svg"), "size": [1, 1]},
+                skin],
         })
 
     def frame(self):
@@ -308,6 +345,8 @@ class Level:
              + self.camera_components},
             {"name": "LevelManager", "components": [
                 lm, {"type": "PhysicsController"}, {"type": "UserInput"},
+                {"type": "WallManager", "zoneType": PACK_ORDER.index(self.wall_pack),
+                 "packs": [pack_lists(p) for p in PACK_ORDER]},
                 {"type": "LevelSounds", "inGame": self.music, "inPause": "audio/pause_tune.wav",
                  "playOnLoad": True}] + self.manager_components},
             {"name": "Background", "position": [0, 0, 20],
