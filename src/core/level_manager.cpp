@@ -10,6 +10,7 @@
 #include "core/level_sounds.h"
 #include "core/physics_controller.h"
 #include "core/screen_utils.h"
+#include "effects/smoke.h"
 #include "hero/player_doll.h"
 #include "hero/player_events.h"
 #include "mechanisms/chain.h"
@@ -260,7 +261,7 @@ fw::Task LevelManager::winAfterDelay() {
   }
   if (useSuccMenu || demo) {
     if (groundIndicator) groundIndicator->stop();
-    // The smoke manager on this object is told to stop here once smoke exists.
+    if (auto* smoke = getComponent<SmokeManager>()) smoke->stop = true;
     for (auto& a : startStop)
       if (a) a->stop();
     show(levelUI, false);

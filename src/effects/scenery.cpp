@@ -1,5 +1,11 @@
 #include "effects/scenery.h"
 
+#include <filesystem>
+
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/render/render.h"
 #include "platform/scene/scene.h"
 
 namespace fallwise {
@@ -50,5 +56,32 @@ FW_REGISTER(ConstructAllig, fw::Component) {
 }
 FW_REGISTER(TargetObject, fw::Component) {}
 FW_REGISTER(MainBall, fw::Component) {}
+FW_REGISTER(ScreenShotTool, fw::Component) {}
+
+std::string ScreenShotTool::nextPath(const std::string& dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path base = fs::path(dir) / "4KScreenshot.png";
+  if (!fs::exists(base, ec)) return base.string();
+  for (int i = 2;; ++i) {
+    fs::path p = fs::path(dir) / ("4KScreenshot-" + std::to_string(i) + ".png");
+    if (!fs::exists(p, ec)) return p.string();
+  }
+}
+
+bool ScreenShotTool::save(const fw::Image& picture, const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string path = nextPath(dir);
+  bool ok = !picture.empty() && picture.savePNG(path);
+  fw::Log::line((ok ? "SCREENSHOT " : "SCREENSHOT FAILED ") + path);
+  return ok;
+}
+
+void ScreenShotTool::update() {
+  if (!fw::Input::getKeyDown(fw::Key::F12)) return;
+  std::string dir = fw::Device::dataDir();
+  fw::captureNextFrame([dir](fw::Image&& picture) { save(picture, dir); });
+}
 
 }  // namespace fallwise

@@ -1,6 +1,9 @@
 #pragma once
 // Small scenery: the gradient backdrop of the menus, the space backdrop's planet pick, a spinner,
 // a layout aid, and two markers.
+#include <string>
+
+#include "platform/render/image.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_info.h"
 
@@ -56,6 +59,20 @@ class TargetObject : public fw::Component {
 
 class MainBall : public fw::Component {
   FW_COMPONENT(MainBall)
+};
+
+// F12 saves the next picture the cameras draw as a PNG in the data directory and logs
+// "SCREENSHOT {path}" (or "SCREENSHOT FAILED {path}"). The first is "4KScreenshot.png"; later
+// ones are numbered ("4KScreenshot-2.png", ...) so none is overwritten. Runs that draw nothing
+// (headless without --screenshot) take none.
+class ScreenShotTool : public fw::Component {
+  FW_COMPONENT(ScreenShotTool)
+ public:
+  // Where the next capture goes in `dir`.
+  static std::string nextPath(const std::string& dir);
+  // Saves `picture` at nextPath(dir) and logs the line; answers whether it was written.
+  static bool save(const fw::Image& picture, const std::string& dir);
+  void update() override;
 };
 
 }  // namespace fallwise

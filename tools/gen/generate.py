@@ -7,7 +7,7 @@ import subprocess
 import sys
 import tempfile
 
-from . import comics, heroes, levels, walls
+from . import ambient, comics, heroes, levels, walls
 from .output import Output
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -16,7 +16,7 @@ ASSETS = os.path.join(REPO, "assets")
 
 # Each writes paths relative to the output root, which stands for assets/.
 GENERATORS = {"levels": levels.generate, "comics": comics.generate, "heroes": heroes.generate,
-              "walls": walls.generate}
+              "walls": walls.generate, "ambient": ambient.generate}
 
 
 def run(root, names):

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/render/draw_context.h"
 #include "platform/scene/type_info.h"
@@ -130,15 +131,18 @@ int TiledSprite::tileCount() const {
 }
 
 void TiledSprite::draw(DrawContext& ctx) {
+  if (!sprite || sprite.image()) {
+    SpriteRenderer::draw(ctx);
+    return;
+  }
+  ClipScope clip(ctx);
+  if (!clipToMask(ctx)) return;
   const Transform& tr = transform();
   Vec3 scale = tr.lossyScale();
   Vec2 sz = drawSize();
   Vec2 world{sz.x * scale.x, sz.y * scale.y};
   Color col = mul(color, material.color());
-  if (!sprite || col.a <= 0.002f || sprite.image()) {
-    SpriteRenderer::draw(ctx);
-    return;
-  }
+  if (col.a <= 0.002f) return;
   float w = std::fabs(world.x), h = std::fabs(world.y);
   bool along = w >= h;  // tiles follow x
   int n = tileCount();
@@ -165,9 +169,142 @@ void TiledSprite::draw(DrawContext& ctx) {
   }
 }
 
+namespace {
+
+// Light falls from the upper left, towards the viewer.
+constexpr float kLightX = -0.45f, kLightY = 0.55f, kLightZ = 0.70f;
+
+// Brightness of a surface whose normal is (nx, ny) in the view plane and nz towards the viewer.
+float shade(float nx, float ny, float nz) {
+  float d = nx * kLightX + ny * kLightY + nz * kLightZ;
+  return std::min(1.0f, 0.3f + 0.95f * std::max(0.0f, d));
+}
+
+// The shine of a smooth surface: strongest where the normal halves the light and the view.
+float shine(float nx, float ny, float nz) {
+  constexpr float hx = kLightX, hy = kLightY, hz = kLightZ + 1;
+  const float len = std::sqrt(hx * hx + hy * hy + hz * hz);
+  float d = std::max(0.0f, (nx * hx + ny * hy + nz * hz) / len);
+  float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4;
+  return 0.45f * d8 * d8;
+}
+
+// Adds the shine over a mesh just drawn: the same triangles, untextured, added on top.
+void drawShine(SDL_Renderer* r, std::vector<SDL_Vertex>& v, const std::vector<float>& shineOf,
+               const std::vector<int>& idx) {
+  for (size_t i = 0; i < v.size(); ++i) v[i].color = {255, 255, 255, colorByte(shineOf[i])};
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
+  SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+}
+
+SDL_Color vertexColor(Color c, float s) { return {colorByte(c.r * s), colorByte(c.g * s), colorByte(c.b * s), colorByte(c.a)}; }
+
+}  // namespace
+
+void Primitive::drawTexturedCylinder(DrawContext& ctx, const Sprite& sprite) {
+  const Transform& tr = transform();
+  Vec3 scale = tr.lossyScale();
+  float diameter = std::fabs(scale.x), length = std::fabs(2 * scale.y);
+  if (diameter * ctx.view().ppu < 0.5f || length * ctx.view().ppu < 0.5f) return;
+  // Square tiles of the texture along the length: as many as fit, stretched to fill it.
+  int tiles = std::max(1, int(std::lround(length / std::max(diameter, 1e-4f))));
+  float tileLen = length / float(tiles);
+  SDL_Texture* tex = ctx.device().fileTexture(sprite.path(), ctx.px(diameter), ctx.px(tileLen), this);
+  if (!tex) return;
+  Color col = material.color();
+  float rad = tr.rotation() * 3.14159265358979f / 180.0f;
+  float c = std::cos(rad), s = std::sin(rad);
+  Vec2 across{c, s}, along{-s, c};
+  Vec2 centre = tr.position().xy();
+  constexpr int kColumns = 10;
+  std::vector<SDL_Vertex> v;
+  std::vector<float> shineOf;
+  std::vector<int> idx;
+  v.reserve(size_t((kColumns + 1) * 2 * tiles));
+  idx.reserve(size_t(6 * kColumns * tiles));
+  const View& view = ctx.view();
+  for (int t = 0; t < tiles; ++t) {
+    int base = int(v.size());
+    for (int row = 0; row < 2; ++row) {
+      float y = -0.5f * length + (float(t) + float(row)) * tileLen;
+      for (int k = 0; k <= kColumns; ++k) {
+        float u = float(k) / kColumns;
+        float x = (u - 0.5f) * diameter;
+        float nx = 2 * (u - 0.5f), nz = std::sqrt(std::max(0.0f, 1 - nx * nx));
+        Vec2 n = across * nx;
+        Vec2 p = centre + across * x + along * y;
+        SDL_FPoint px = view.toPx(p);
+        v.push_back({px, vertexColor(col, shade(n.x, n.y, nz)), {u, row == 0 ? 1.0f : 0.0f}});
+        shineOf.push_back(shine(n.x, n.y, nz) * col.a);
+      }
+    }
+    for (int k = 0; k < kColumns; ++k) {
+      int a = base + k, b = a + 1, d = base + (kColumns + 1) + k, e = d + 1;
+      idx.insert(idx.end(), {a, b, e, a, e, d});
+    }
+  }
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  drawShine(ctx.sdl(), v, shineOf, idx);
+}
+
+void Primitive::drawTexturedSphere(DrawContext& ctx, const Sprite& sprite) {
+  const Transform& tr = transform();
+  Vec3 scale = tr.lossyScale();
+  float w = std::fabs(scale.x), h = std::fabs(scale.y);
+  if (w * ctx.view().ppu < 0.5f || h * ctx.view().ppu < 0.5f) return;
+  SDL_Texture* tex = ctx.device().fileTexture(sprite.path(), ctx.px(w), ctx.px(h), this);
+  if (!tex) return;
+  Color col = material.color();
+  float rad = tr.rotation() * 3.14159265358979f / 180.0f;
+  float c = std::cos(rad), s = std::sin(rad);
+  Vec2 centre = tr.position().xy();
+  constexpr int kRings = 4, kSegments = 20;
+  const View& view = ctx.view();
+  std::vector<SDL_Vertex> v;
+  std::vector<float> shineOf;
+  std::vector<int> idx;
+  v.reserve(size_t(1 + kRings * kSegments));
+  auto vertex = [&](float r, float phi) {
+    float lx = r * std::cos(phi), ly = r * std::sin(phi);  // on the unit disc
+    Vec2 local{lx * 0.5f * w, ly * 0.5f * h};
+    Vec2 p{centre.x + local.x * c - local.y * s, centre.y + local.x * s + local.y * c};
+    Vec2 n{lx * c - ly * s, lx * s + ly * c};
+    float nz = std::sqrt(std::max(0.0f, 1 - r * r));
+    v.push_back({view.toPx(p), vertexColor(col, shade(n.x, n.y, nz)), {0.5f + 0.5f * lx, 0.5f - 0.5f * ly}});
+    shineOf.push_back(shine(n.x, n.y, nz) * col.a);
+  };
+  vertex(0, 0);
+  for (int i = 1; i <= kRings; ++i)
+    for (int k = 0; k < kSegments; ++k) vertex(std::sin(float(i) / kRings * 1.5707963f), 6.2831853f * float(k) / kSegments);
+  for (int k = 0; k < kSegments; ++k) idx.insert(idx.end(), {0, 1 + k, 1 + (k + 1) % kSegments});
+  for (int i = 1; i < kRings; ++i) {
+    int in = 1 + (i - 1) * kSegments, out = 1 + i * kSegments;
+    for (int k = 0; k < kSegments; ++k) {
+      int k1 = (k + 1) % kSegments;
+      idx.insert(idx.end(), {in + k, out + k, out + k1, in + k, out + k1, in + k1});
+    }
+  }
+  SDL_SetTextureColorMod(tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex, 255);
+  SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  drawShine(ctx.sdl(), v, shineOf, idx);
+}
+
+
 void Primitive::draw(DrawContext& ctx) {
   ClipScope clip(ctx);
   if (!clipToMask(ctx)) return;
+  if (shape != Shape::Quad && material.color().a > 0.002f) {
+    auto it = material.textures().find("_MainTex");
+    if (it != material.textures().end() && it->second && !it->second.image()) {
+      if (shape == Shape::Cylinder) drawTexturedCylinder(ctx, it->second);
+      else drawTexturedSphere(ctx, it->second);
+      return;
+    }
+  }
   const Transform& tr = transform();
   Vec3 scale = tr.lossyScale();
   using P = RenderDevice::Procedural;

@@ -103,6 +103,9 @@ class PointLight : public Drawable {
 
 // Cylinder (diameter 1, height 2 along local y) and sphere (diameter 1) shapes, drawn as
 // shaded 2D shapes in the material's "_Color"; Quad is a flat unit square.
+// With a "_MainTex" in the material, a cylinder or sphere is drawn as a lit, textured mesh: the
+// texture wraps across the cylinder and repeats along it in square tiles, and covers the sphere's
+// disc; light comes from the upper left of the screen whatever the shape's turn.
 // Scene files: {"type": "Primitive", "shape": "Sphere", "material": {"_Color": "#8090a0"}}
 class Primitive : public Renderer {
   FW_COMPONENT(Primitive)
@@ -114,6 +117,10 @@ class Primitive : public Renderer {
   static GameObject* create(Scene& scene, Shape shape, Transform* parent = nullptr);
 
   void draw(DrawContext& ctx) override;
+
+ private:
+  void drawTexturedCylinder(DrawContext& ctx, const Sprite& tex);
+  void drawTexturedSphere(DrawContext& ctx, const Sprite& tex);
 };
 
 }  // namespace fw

@@ -9,6 +9,7 @@ WALLS = "teal"  # the wall pack
 
 def build(L):
     L.frame()
+    L.stars([(-8.4, -1.0), (-2.0, 4.5), (8.4, 4.5), (8.4, 0.5), (2.0, -4.5), (-8.4, -4.5)], density=0.6)
     L.wall(-1.3, -YMAX, -0.7, 0.6, "LowWall")
     L.wall(2.0, 2.2, 6.2, 2.5, "Lintel")
     L.wall(6.2, 2.2, XMAX, YMAX, "Corner")

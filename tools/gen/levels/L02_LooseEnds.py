@@ -12,7 +12,7 @@ WALLS = "rust"  # the wall pack
 def build(L):
     L.frame()
     L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
-    L.wall(4.5, -YMAX, XMAX, -3.5, "RightStep")
+    L.rim_wall(4.5, -YMAX, XMAX, -3.5, "RightStep", border=0.3, mode="BigPolygon")
     L.dead(-5.0, -YMAX, 4.5, -3.9)
     L.hero(-6.8, 0.45)
     for cx in (6.6, 7.8):

@@ -24,7 +24,7 @@ def build(L):
         y = c + h
     L.wall(-XMAX, y, face, YMAX, "PillarTop")
     L.wall(4.0, -YMAX, XMAX, -2.2, "BlockLow")
-    L.wall(0.5, 0.5, 3.5, 0.9, "Ledge")
+    L.rim_wall(0.5, 0.5, 3.5, 0.9, "Ledge", border=0.2)
     L.dead(face, -YMAX, 4.0, -3.9)
     L.hero(2.0, 1.95)
     for cx in (6.6, 7.8):

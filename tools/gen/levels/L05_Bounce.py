@@ -13,6 +13,8 @@ WALLS = "steel"  # the wall pack
 
 def build(L):
     L.frame()
+    L.stars([(-3.8, -3.9), (-3.8, 4.5), (8.4, 4.5), (8.4, -3.9)], density=0.7, scale=(0.08, 0.28))
+    L.stars([(-8.4, 0.0), (-8.4, 4.5), (-4.4, 4.5), (-4.4, 2.0)], density=0.6)
     # The shaft: x -8.4..-4.4, its right wall with a window at y -2.2..3.9.
     L.wall(-4.4, -YMAX, -3.8, -2.2, "ShaftWall")
     L.wall(-4.4, 3.9, -3.8, YMAX, "ShaftLintel")

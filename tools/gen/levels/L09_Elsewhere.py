@@ -18,6 +18,8 @@ def portal(L, x, y, name, pair, colour):
 
 def build(L):
     L.frame()
+    L.stars([(-8.4, -4.5), (-8.4, 4.5), (-0.3, 4.5), (-0.3, -4.5)], density=0.5, scale=(0.08, 0.26))
+    L.stars([(0.3, -4.5), (0.3, 4.5), (8.4, 4.5), (8.4, -4.5)], density=0.5, scale=(0.08, 0.26))
     L.wall(-0.3, -YMAX, 0.3, YMAX, "Divide")
     # Sticky spots under the ceiling: fixed in place, they hold the dummy until a portal takes him.
     for k, x in enumerate((-7.3, -6.6, -5.9)):

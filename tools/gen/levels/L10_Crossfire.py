@@ -26,3 +26,7 @@ def build(L):
     L.wall(2.2, 2.0, 2.8, YMAX, "Hanger")
     L.exit(4.15, 3.3, rot=-90, scale=1.3)
     L.sign(-6.0, 0.0, "warning")
+    # Gun smoke hanging under the ceiling and round the wall turret.
+    for x, y, s, kind in ((-1.4, 2.4, 2.2, "LeftTop"), (1.6, 2.8, 2.0, "RightBottom"), (-6.6, 1.4, 1.8, "LeftTop"),
+                          (-3.2, 3.0, 1.6, "RightBottom")):
+        L.smoke(x, y, s, kind)

@@ -59,3 +59,7 @@ def build(L):
     L.sign(-7.3, 2.2, "arrow", 180)
     L.sign(5.4, 1.6, "warning", size=0.6)
     L.tutor("tutor_saw_head", "tutor_saw_body", "pic_saw")
+    # Sawdust drifting through the lower room.
+    for x, y, sz, kind in ((-4.0, -3.0, 2.2, "LeftTop"), (0.5, -2.6, 2.6, "RightBottom"), (4.2, -3.2, 2.0, "LeftTop"),
+                           (-1.5, -1.2, 1.8, "RightBottom")):
+        L.smoke(x, y, sz, kind)

@@ -22,7 +22,10 @@ def build(L):
     L.dead(-5.4, -YMAX, XMAX, -3.9)
     L.dead(7.8, -3.9, XMAX, YMAX)
     drag_zone(L, -2.0, -3.9, 7.8, YMAX, friction=8)
-    L.wall(4.4, -1.2, 7.8, -0.7, "Shelf")
+    L.rim_wall(4.4, -1.2, 7.8, -0.7, "Shelf", border=0.25, mode="MultyCollider", art="hBlockLight_glowline")
+    for x, y, s, kind in ((-1.0, -2.6, 2.4, "LeftTop"), (2.2, -3.0, 2.8, "RightBottom"), (5.0, -2.4, 2.2, "LeftTop"),
+                          (0.6, 1.2, 2.6, "RightBottom"), (4.0, 2.4, 2.4, "LeftTop"), (6.6, 0.6, 2.0, "RightBottom")):
+        L.smoke(x, y, s, kind)
     L.exit(6.1, 0.65, scale=1.3)
     L.sign(-5.7, 2.2, "arrow")
     L.sign(2.0, -3.2, "warning")

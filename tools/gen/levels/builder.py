@@ -194,6 +194,8 @@ class Level:
         self.background_components = []
         self.walls = 0
         self.wall_pack = "steel"
+        self.smoke_puffs = 0
+        self.star_field = None
 
     def art(self, name):
         return f"sprites/levels/{self.entry}/{name}"
@@ -229,6 +231,38 @@ class Level:
                 {"type": "SpriteRenderer", "sprite": self.art("wall.svg"), "size": [1, 1]},
                 skin],
         })
+
+    def rim_wall(self, x0, y0, x1, y1, name=None, border=0.3, mode="BigRect", art="bigBlock_quads"):
+        """A wall with a curved rim of cylinders and spheres (Wall3DAdder), its face a piece of the
+        level's wall pack; mode is the rim's collider layout (BigRect keeps the plain box)."""
+        w, h = abs(x1 - x0), abs(y1 - y0)
+        self.objects.append({
+            "name": name or self.name("RimWall"), "tag": "Wall",
+            "position": [round((x0 + x1) / 2, 3), round((y0 + y1) / 2, 3)],
+            "scale": [round(w, 3), round(h, 3)],
+            "components": [
+                {"type": "BoxCollider", "size": [1, 1]},
+                {"type": "TiledSprite", "sprite": f"sprites/walls/{self.wall_pack}/{art}.svg", "size": [1, 1]},
+                {"type": "Wall3DAdder", "borderSize": border, "colliderMode": mode}],
+        })
+
+    def smoke(self, x, y, size=2.0, kind="LeftTop"):
+        """A smoke puff drifting up and right around (x, y), fading in and out."""
+        self.smoke_puffs += 1
+        self.objects.append({
+            "name": f"Smoke{self.smoke_puffs}", "position": [x, y, 3], "scale": size,
+            "components": [{"type": "SpriteRenderer", "sprite": "sprites/effects/smoke_puff.svg", "size": [1.6, 1.2]},
+                           {"type": "SmokeCloud", "moveKind": kind}]})
+
+    def stars(self, points, density=2.0, scale=(0.12, 0.3), blink=1.0, stable=(1.5, 6.0)):
+        """A patch of the backdrop, the polygon `points`, filled with stars (about `density` a
+        square unit of its bounding box), which blink now and then unless blink is 0. The star
+        field drifts with the background."""
+        self.star_field = {"blinkChance": blink, "stableMinTime": stable[0], "stableMaxTime": stable[1]}
+        self.objects.append({
+            "name": self.name("StarArea"), "position": [0, 0],
+            "components": [{"type": "PolygonCollider", "isTrigger": True, "points": [list(p) for p in points]},
+                           {"type": "StarSpawner", "minScale": scale[0], "maxScale": scale[1], "starDensity": density}]})
 
     def frame(self):
         self.wall(-XMAX - T, YMAX, XMAX + T, YMAX + T, "Ceiling")
@@ -354,6 +388,13 @@ class Level:
              + self.background_components},
             {"template": "core/GroundIndicator", "name": "GroundIndicator"},
         ]
+        if self.smoke_puffs:
+            objs[1]["components"].append({"type": "SmokeManager"})
+        objs[1]["components"].append({"type": "ScreenShotTool"})
+        if self.star_field:
+            # Under the background, so the stars drift with it.
+            objs[2]["children"] = [{"name": "StarField", "position": [0, 0, -1], "components": [
+                {"type": "StarManager", "StarTemplate": "effects/Star", **self.star_field}]}]
         objs += self.objects
         objs += [{"template": f"ui/{n}", "name": n} for n in
                  ("LevelUI", "PauseMenu", "WinMenu", "PersAndShine", "ChangePersMenu")]

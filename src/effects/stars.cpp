@@ -1,0 +1,142 @@
+#include "effects/stars.h"
+
+#include <algorithm>
+
+#include "core/screen_utils.h"
+#include "platform/physics/physics.h"
+#include "platform/scene/game_object.h"
+#include "platform/scene/transform.h"
+#include "platform/time/time.h"
+
+namespace fallwise {
+
+FW_REGISTER(StarManager, fw::Component) {
+  t.field("StarTemplate", &StarManager::StarTemplate);
+  t.field("stableMinTime", &StarManager::stableMinTime);
+  t.field("stableMaxTime", &StarManager::stableMaxTime);
+  t.field("blinkChance", &StarManager::blinkChance);
+}
+
+FW_REGISTER(StarSpawner, fw::Component) {
+  t.field("minScale", &StarSpawner::minScale);
+  t.field("maxScale", &StarSpawner::maxScale);
+  t.field("starDensity", &StarSpawner::starDensity);
+}
+
+FW_REGISTER(Star, fw::Component) {}
+
+namespace {
+uint64_t seedFor(const fw::Scene& s) {
+  uint64_t h = 0xc2b2ae3d27d4eb4full;
+  for (unsigned char c : s.name()) h = (h ^ c) * 1099511628211ull;
+  return fw::Random::currentSeed() ^ h;
+}
+}  // namespace
+
+StarManager* StarManager::of(const fw::Scene& scene) {
+  StarManagerSlot* slot = scene.findService<StarManagerSlot>();
+  return slot ? slot->instance.get() : nullptr;
+}
+
+void StarManager::AddSpawner(StarSpawner& s) {
+  StarManagerSlot& slot = s.scene().service<StarManagerSlot>();
+  if (StarManager* m = slot.instance.get()) m->spawn(s);
+  else slot.spawners.emplace_back(&s);
+}
+
+void StarManager::awake() {
+  rng_.seed(seedFor(scene()));
+  StarManagerSlot& slot = scene().service<StarManagerSlot>();
+  slot.instance = this;
+  auto queued = std::move(slot.spawners);
+  slot.spawners.clear();
+  for (auto& s : queued)
+    if (StarSpawner* sp = s.get()) spawn(*sp);
+}
+
+void StarManager::onDestroy() {
+  if (StarManagerSlot* slot = scene().findService<StarManagerSlot>())
+    if (slot->instance.get() == this) slot->instance.reset();
+}
+
+void StarManager::spawn(StarSpawner& sp) {
+  if (!sp.isAlive()) return;
+  fw::GameObject& host = sp.gameObject();
+  fw::Vec3 lp = host.transform().localPosition();
+  std::vector<fw::Vec2> outline;
+  if (auto* poly = host.getComponent<fw::PolygonCollider>())
+    for (fw::Vec2 p : poly->points) outline.push_back({p.x + lp.x, p.y + lp.y});
+  if (outline.size() >= 3) {
+    outline.push_back(outline.front());
+    float minX = lp.x, maxX = lp.x, minY = lp.y, maxY = lp.y;
+    for (fw::Vec2 p : outline) {
+      minX = std::min(minX, p.x);
+      maxX = std::max(maxX, p.x);
+      minY = std::min(minY, p.y);
+      maxY = std::max(maxY, p.y);
+    }
+    int count = int(sp.starDensity * (maxX - minX) * (maxY - minY));
+    const fw::Vec2 far{100, 10000};
+    for (int i = 0; i < count; ++i) {
+      fw::Vec2 p{rng_.range(minX, maxX), rng_.range(minY, maxY)};
+      int crossings = 0;
+      for (size_t k = 0; k + 1 < outline.size(); ++k)
+        if (Utils::doesLinesCross(far, p, outline[k], outline[k + 1])) ++crossings;
+      if (crossings % 2 == 0) continue;
+      float s = rng_.range(sp.minScale, sp.maxScale);
+      fw::GameObject* go = StarTemplate ? scene().instantiate(StarTemplate, &transform()) : nullptr;
+      if (!go) break;
+      go->transform().setLocalPosition({p.x, p.y, 0});
+      go->transform().setLocalScale({s, s, 1});
+      Star st;
+      st.star = go;
+      st.maxSize = s;
+      st.minSize = 0;
+      st.isBlink = blinkChance > 0;
+      st.stableTime = rng_.range(stableMinTime, stableMaxTime);
+      st.waitForBlink = rng_.range(0.0f, st.stableTime);
+      stars.push_back(st);
+    }
+  }
+  fw::destroy(&sp);
+  fw::destroy(&host);
+}
+
+void StarManager::update() {
+  const float dt = fw::Time::deltaTime();
+  for (size_t i = 0; i < stars.size(); ++i) {
+    Star& s = stars[i];
+    if (!s.isBlink) continue;
+    s.waitForBlink -= dt;
+    if (s.waitForBlink < 0) startTask(blink(i));
+  }
+}
+
+fw::Task StarManager::blink(size_t index) {
+  stars[index].isBlink = false;
+  const double start = fw::Time::time();
+  bool shrinking = true;
+  for (;;) {
+    Star& s = stars[index];
+    fw::GameObject* go = s.star.get();
+    if (!go) co_return;
+    float p = float((fw::Time::time() - start) / 0.1);
+    if (p > 1) p = 1.001f;
+    if (shrinking) {
+      float k = s.maxSize + (s.minSize - s.maxSize) * p;
+      go->transform().setLocalScale({k, k, 1});
+      if (p >= 1) shrinking = false;
+      co_await fw::nextFrame();
+      continue;
+    }
+    float k = s.minSize + (s.maxSize - s.minSize) * p;
+    go->transform().setLocalScale({k, k, 1});
+    s.isBlink = true;
+    s.waitForBlink = s.stableTime;
+    co_return;
+  }
+}
+
+void StarSpawner::awake() { StarManager::AddSpawner(*this); }
+
+}  // namespace fallwise
