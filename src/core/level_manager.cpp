@@ -234,7 +234,8 @@ fw::Task LevelManager::shake(float startTime) {
 // ---- outcome and navigation ----------------------------------------------------------------
 
 void LevelManager::ballInTarget() {
-  if (finishCalled) return;
+  // A burst hero's torso can still fall into the exit; the level is lost by then.
+  if (finishCalled || failCalled) return;
   finishCalled = true;
   if (playerEvents) playerEvents->playExitAnim();
   if (auto* stat = getComponent<Stat>()) {

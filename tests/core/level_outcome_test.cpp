@@ -112,6 +112,22 @@ TEST_F(LevelOutcomeTest, FailShowsTheCharacterMenuAfterThreeQuartersOfASecond) {
   EXPECT_EQ(count("STAT FAIL 3"), 1);
 }
 
+// Physics runs on after a death, so the burst hero's torso may still drift into the exit: that
+// is no win.
+TEST_F(LevelOutcomeTest, ABurstHeroReachingTheExitDoesNotWin) {
+  heroLevel();
+  lm->ballDamage();
+  frames(10);
+  lm->ballInTarget();
+  frames(120);
+  EXPECT_FALSE(lm->finishCalled);
+  EXPECT_FALSE(lm->winCalled);
+  EXPECT_FALSE(lm->succMenu->activeSelf());
+  EXPECT_TRUE(lm->failMenu->activeSelf());
+  EXPECT_FALSE(fallwise::localSettings().allowLevel(0, 4));
+  EXPECT_EQ(count("STAT FINISH 3"), 0);
+}
+
 TEST_F(LevelOutcomeTest, ImmortalHeroIgnoresHazards) {
   fallwise::localSettings().immortalCheat = true;
   heroLevel();
