@@ -65,3 +65,9 @@ def build(L):
     L.sign(-1.0, 3.3, "arrow")
     L.sign(7.2, 1.0, "arrow", -90)
     L.sign(0.8, -2.6, "warning")
+    # Steam off the burst pipes and over the pit; through the cracked ceiling on the right, the
+    # night sky.
+    for x, y, size, kind in ((-4.8, 2.9, 1.1, "RightBottom"), (1.9, 3.7, 1.2, "LeftTop"),
+                             (-1.8, -1.4, 1.3, "RightBottom"), (3.6, -1.2, 1.2, "LeftTop")):
+        L.smoke(x, y, size, kind)
+    L.stars([(3.0, 2.2), (3.0, 4.4), (8.2, 4.4), (8.2, 2.2)], density=2.0, scale=(0.08, 0.24))
