@@ -16,6 +16,7 @@ FW_REGISTER(Exit, fw::Component) {
   t.field("closeR", &Exit::closeR);
   t.field("openL", &Exit::openL);
   t.field("openR", &Exit::openR);
+  t.field("openScale", &Exit::openScale);
   t.field("yL", &Exit::yL);
   t.field("yR", &Exit::yR);
   t.field("zL", &Exit::zL);
@@ -32,12 +33,14 @@ void Exit::awake() {
     yL = p.y;
     zL = p.z;
     closeL = p.x;
+    scaleL = leftDoor->transform().localScale();
   }
   if (rightDoor) {
     auto p = rightDoor->transform().localPosition();
     yR = p.y;
     zR = p.z;
     closeR = p.x;
+    scaleR = rightDoor->transform().localScale();
   }
   placeLeaves(closeL, closeR);
   LevelSession& level = LevelSession::of(scene());
@@ -81,9 +84,25 @@ fw::Task Exit::doorProc(bool toOpen) {
   placeLeaves(targetL, targetR);
 }
 
+namespace {
+
+// How far a leaf at x is along its stroke from closed (0) to open (1).
+float strokeOf(float x, float closed, float open) {
+  if (open == closed) return 0;
+  float t = (x - closed) / (open - closed);
+  return t < 0 ? 0 : t > 1 ? 1 : t;
+}
+
+}  // namespace
+
 void Exit::placeLeaves(float xL, float xR) {
-  if (leftDoor) leftDoor->transform().setLocalPosition({xL, yL, zL});
-  if (rightDoor) rightDoor->transform().setLocalPosition({xR, yR, zR});
+  auto place = [this](fw::GameObject& leaf, float x, float closed, float open, float y, float z, fw::Vec3 scale) {
+    leaf.transform().setLocalPosition({x, y, z});
+    float k = 1 + (openScale - 1) * strokeOf(x, closed, open);
+    leaf.transform().setLocalScale({scale.x * k, scale.y, scale.z});
+  };
+  if (leftDoor) place(*leftDoor, xL, closeL, openL, yL, zL, scaleL);
+  if (rightDoor) place(*rightDoor, xR, closeR, openR, yR, zR, scaleR);
 }
 
 void Exit::onTriggerEnter(fw::Collider& other) { checkGoal(other); }

@@ -1,6 +1,7 @@
 #pragma once
 // The level's goal: a trigger area behind a two-leaf sliding door. The door opens while the hero
-// is near; the hero's torso inside the area wins the level.
+// is near; the hero's torso inside the area wins the level. A leaf narrows to openScale of its
+// width as it slides open, so it can tuck behind the frame's post instead of sticking out past it.
 #include "platform/scene/component.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/ref.h"
@@ -20,9 +21,11 @@ class Exit : public fw::Component {
   float closeR = 0.34f;
   float openL = -0.87f;
   float openR = 1.08f;
+  float openScale = 1;  // a leaf's x scale when fully open, relative to its placed scale
 
   // Taken at start: a leaf only ever moves along its local x.
   float yL = 0, yR = 0, zL = 0, zR = 0;
+  fw::Vec3 scaleL{1, 1, 1}, scaleR{1, 1, 1};
 
   fw::Ref<PlayerDoll> doll;
   bool opened = false;

@@ -1,6 +1,7 @@
 #include "objects/exit.h"
 
 #include "hero_level.h"
+#include "platform/render/renderer.h"
 
 namespace fallwise {
 namespace {
@@ -81,6 +82,36 @@ TEST_F(ExitTest, ReversalStartsFromWhereTheLeavesAre) {
   frames(10);
   EXPECT_FLOAT_EQ(leftX(), exit->closeL);
   EXPECT_FALSE(exit->opened);
+}
+
+// Every frame of the stroke, each leaf stays within the frame's outline; open, both leave the
+// opening (the light behind them) clear.
+TEST_F(ExitTest, LeavesStayInsideTheFrameAndClearTheOpening) {
+  load();
+  auto halfWidth = [this](const char* path) {
+    fw::GameObject* o = find(std::string("Exit/") + path);
+    return 0.5f * o->getComponent<fw::SpriteRenderer>()->drawSize().x * o->transform().localScale().x;
+  };
+  const float frame = halfWidth("Frame"), opening = halfWidth("Light");
+  auto check = [&](bool open) {
+    float l = leftX(), r = rightX(), wl = halfWidth("LeftDoor"), wr = halfWidth("RightDoor");
+    EXPECT_GE(l - wl, -frame);
+    EXPECT_LE(r + wr, frame);
+    if (open) {
+      EXPECT_LE(l + wl, -opening);
+      EXPECT_GE(r - wr, opening);
+    }
+  };
+  for (bool toOpen : {true, false}) {
+    SCOPED_TRACE(toOpen ? "opening" : "closing");
+    toOpen ? exit->open() : exit->close();
+    for (int i = 0; i < 10; ++i) {
+      frames(1);
+      check(false);
+    }
+    if (toOpen) check(true);
+  }
+  EXPECT_FLOAT_EQ(halfWidth("LeftDoor"), 0.345f);  // closed again at full width
 }
 
 TEST_F(ExitTest, OnlyTheTorsoWins) {
