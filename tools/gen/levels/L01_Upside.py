@@ -16,7 +16,7 @@ def build(L):
     L.hero(-6.0, -3.4)
     L.exit(5.35, 3.25, 180)
     L.sign(-4.0, 0.5, "arrow", 90)
-    L.sign(4.5, 3.5, "arrow")
+    L.sign(3.2, 3.4, "arrow")  # clear of the exit frame
     L.tutor("tutor_up_head", "tutor_up_body", "pic_swipe_up")
     L.hand("HandHintUp", "HintUp", -4.0, -2.5, True, then="HintRight")
     L.hand("HandHint", "HintRight", -3.5, 2.0, False)

@@ -2,10 +2,17 @@
 Straight over (right, down) the hero lands on the crates. The way: left first, so the crates
 fly across the pit against the hero's block while he stays on top of it; down, and the pit
 eats them; then right and down to the exit."""
-from .builder import Look, XMAX, YMAX
+from .builder import Look, XMAX, YMAX, pit_svg
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#2e2216", "#140e08", "#ffb45e", "#4f3d2c", "#a98358", "#c98d4c", "stripes")
+
+
+def ART(look):
+    """The pit: a hot red void under a warning rim in the level's accent."""
+    return {"pit.svg": pit_svg(look.accent, "#ff3d1f", "#2a0606")}
+
+
 WALLS = "rust"  # the wall pack
 
 
@@ -13,7 +20,7 @@ def build(L):
     L.frame()
     L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
     L.rim_wall(4.5, -YMAX, XMAX, -3.5, "RightStep", border=0.3, mode="BigPolygon")
-    L.dead(-5.0, -YMAX, 4.5, -3.9)
+    L.dead(-5.0, -YMAX, 4.5, -3.9, art="pit.svg")
     L.hero(-6.8, 0.45)
     for cx in (6.6, 7.8):
         for cy in (-2.9, -1.7):

@@ -3,10 +3,17 @@ Left sends the hero off his ledge across to the pillar, where the goo in its not
 catches him, and the crates after him, lower down. Down: the crates slide into the pool
 while the goo holds him limp above it (without it he would follow them). Left again to
 lie flat, right: the blobs leave their notches with him; and down, the long fall to the exit."""
-from .builder import Look, XMAX, YMAX
+from .builder import Look, XMAX, YMAX, pit_svg
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
 LOOK = Look("#16301a", "#0a150c", "#9dff5e", "#2f4a2c", "#7fb062", "#9c7a48", "bubbles")
+
+
+def ART(look):
+    """The pit: a hot red void under a warning rim in the level's accent."""
+    return {"pit.svg": pit_svg(look.accent, "#ff2d55", "#240410")}
+
+
 WALLS = "teal"  # the wall pack
 
 
@@ -25,7 +32,7 @@ def build(L):
     L.wall(-XMAX, y, face, YMAX, "PillarTop")
     L.wall(4.0, -YMAX, XMAX, -2.2, "BlockLow")
     L.rim_wall(0.5, 0.5, 3.5, 0.9, "Ledge", border=0.2)
-    L.dead(face, -YMAX, 4.0, -3.9)
+    L.dead(face, -YMAX, 4.0, -3.9, art="pit.svg")
     L.hero(2.0, 1.95)
     for cx in (6.6, 7.8):
         for cy in (-1.6, -0.4):

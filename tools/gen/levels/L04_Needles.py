@@ -19,6 +19,10 @@ def build(L):
     field = L.objects[-1]["name"]
     button(L, -7.2, -YMAX, [(field, "setZoneInactive", "setZoneActive")], name="FieldButton")
     L.hero(-6.5, 0.65)
-    L.crate(0.0, 2.5)
+    # On the floor under the field: safe until gravity turns, and the first turn up feeds it to
+    # the field in plain view, before the hero comes near it.
+    L.crate(0.0, -4.05)
+    # The gravity markers clear of the ceiling spikes and the wall spikes.
+    L.ground_marks = {"Top": (5.4, 4.4), "Right": (8.2, -1.0)}
     L.exit(7.2, -3.0, scale=1.2)
     L.sign(-6.5, -2.0, "warning")

@@ -154,6 +154,30 @@ def sign_svg(accent, kind):
             f'  {body}\n</svg>\n')
 
 
+def pit_svg(stripe, glow, deep):
+    """One tile of a pit of dead space, twice as wide as high and seamless side to side: a
+    warning rim of stripe-and-black bars along its open top, a hot glow under the rim fading
+    in bands to deep, and embers sinking into it. (Bands, not a gradient: the tile is drawn
+    small, and a gradient squeezes into its first pixels there.)"""
+    w, h, rim = 200, 100, 22
+    parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">',
+             f'<rect width="{w}" height="{h}" fill="{deep}"/>']
+    bands = 6
+    for i in range(bands):
+        y = rim + (h - rim) * i / bands
+        parts.append(f'<rect y="{y:.1f}" width="{w}" height="{(h - rim) / bands + 0.5:.1f}" fill="{glow}" '
+                     f'fill-opacity="{0.95 - i * 0.15:.2f}"/>')
+    parts.append(f'<rect width="{w}" height="{rim}" fill="#120606"/>')
+    for k in range(-1, w // 25 + 1):
+        x = k * 25
+        parts.append(f'<path d="M {x} {rim} L {x + 12} {rim} L {x + 12 + rim} 0 L {x + rim} 0 Z" fill="{stripe}"/>')
+    parts.append(f'<rect y="{rim}" width="{w}" height="5" fill="#fff2c0" fill-opacity="0.8"/>')
+    for cx, cy, r in ((30, 52, 6), (95, 74, 4), (150, 44, 5), (185, 86, 3.5), (60, 90, 3)):
+        parts.append(f'<circle cx="{cx}" cy="{cy}" r="{r}" fill="#fff0b0" fill-opacity="0.85"/>')
+    parts.append("</svg>")
+    return "\n".join(parts) + "\n"
+
+
 def write_art(out, entry, look):
     d = f"sprites/levels/{entry}"
     out.write(f"{d}/background.svg", background_svg(look.top, look.bottom, look.accent, look.motif))
@@ -196,6 +220,8 @@ class Level:
         self.wall_pack = "steel"
         self.smoke_puffs = 0
         self.star_field = None
+        # Gravity markers moved off the level's hazards: {"Top"|"Bottom"|"Left"|"Right": (x, y)}.
+        self.ground_marks = {}
 
     def art(self, name):
         return f"sprites/levels/{self.entry}/{name}"
@@ -291,11 +317,21 @@ class Level:
             o["overrides"] = overrides
         self.objects.append(o)
 
-    def dead(self, x0, y0, x1, y1):
+    def dead(self, x0, y0, x1, y1, art=None, tile_aspect=2):
+        """Dead space filling the box; art, a level picture, is tiled along it (tile_aspect: the
+        picture's long side over its short one) in place of the shared stretched void."""
+        pos = [round((x0 + x1) / 2, 3), round((y0 + y1) / 2, 3), 0.5]
+        scale = [round(abs(x1 - x0), 3), round(abs(y1 - y0), 3)]
+        if art is None:
+            self.objects.append({"template": "objects/DeadSpace", "name": self.name("DeadSpace"),
+                                 "position": pos, "scale": scale})
+            return
         self.objects.append({
-            "template": "objects/DeadSpace", "name": self.name("DeadSpace"),
-            "position": [round((x0 + x1) / 2, 3), round((y0 + y1) / 2, 3), 0.5],
-            "scale": [round(abs(x1 - x0), 3), round(abs(y1 - y0), 3)]})
+            "name": self.name("DeadSpace"), "position": pos, "scale": scale,
+            "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [1, 1]},
+                {"type": "DeadSpace"},
+                {"type": "TiledSprite", "sprite": self.art(art), "size": [1, 1], "tileAspect": tile_aspect}]})
 
     def damage(self, x0, y0, x1, y1, eats_boxes=False):
         o = {"template": "objects/DamageZone", "name": self.name("DamageZone"),
@@ -388,6 +424,9 @@ class Level:
              + self.background_components},
             {"template": "core/GroundIndicator", "name": "GroundIndicator"},
         ]
+        if self.ground_marks:
+            objs[-1]["overrides"] = [{"path": side, "position": [x, y, 0]}
+                                     for side, (x, y) in sorted(self.ground_marks.items())]
         if self.smoke_puffs:
             objs[1]["components"].append({"type": "SmokeManager"})
         objs[1]["components"].append({"type": "ScreenShotTool"})
