@@ -4,10 +4,11 @@
 // whole (input, scene switch, physics, updates, tasks, drawing), so a transition's cost shows
 // in the frame it falls on.
 //
-//   bench_frames [--size WxH]... [--next-frames N] [--transitions N] [--wall]
+//   bench_frames [--size WxH]... [--next-frames N] [--transitions N] [--wall] [--trace FILE]
 //
 // Without --size it runs at 1280x720 and 1920x1080. --transitions N runs instead a loop of N
 // level-to-level transitions through the loading screen (at 1280x720 unless --size) and reports the heap after each tenth.
+// --trace FILE writes every frame (size, index, ms, scene, whether it is the scene's first) to FILE.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,7 @@ struct Options {
   int nextFrames = 240;
   int transitions = 0;
   bool wall = false;
+  std::string trace;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -289,15 +291,25 @@ int main(int argc, char** argv) {
       o.nextFrames = std::max(1, std::atoi(value().c_str()));
     } else if (a == "--wall") {
       o.wall = true;
+    } else if (a == "--trace") {
+      o.trace = value();
     } else if (a == "--transitions") {
       o.transitions = std::max(1, std::atoi(value().c_str()));
     } else {
-      std::cerr << "usage: bench_frames [--size WxH]... [--next-frames N] [--transitions N] [--wall]\n";
+      std::cerr << "usage: bench_frames [--size WxH]... [--next-frames N] [--transitions N] [--wall] [--trace FILE]\n";
       return 2;
     }
   }
   if (o.sizes.empty()) o.sizes = o.transitions > 0 ? std::vector<std::pair<int, int>>{{1280, 720}} : std::vector<std::pair<int, int>>{{1280, 720}, {1920, 1080}};
   std::string assets = std::string(FALLWISE_SOURCE_DIR) + "/assets";
+  std::ofstream trace;
+  if (!o.trace.empty()) {
+    trace.open(o.trace);
+    if (!trace) {
+      std::cerr << "bench_frames: " << o.trace << ": cannot write the trace\n";
+      return 2;
+    }
+  }
   for (auto [w, h] : o.sizes) {
     std::vector<size_t> heap;
     std::vector<Frame> frames = timedRun(o, w, h, assets, &heap);
@@ -306,6 +318,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     report(frames, w, h);
+    for (size_t i = 0; trace && i < frames.size(); ++i)
+      trace << w << "x" << h << " " << i << " " << frames[i].ms << " " << frames[i].scene << (frames[i].first ? " first" : "") << "\n";
     if (!heap.empty()) {
       std::printf("  heap in use at level starts (every tenth transition):");
       for (size_t b : heap) std::printf(" %.1f", double(b) / (1 << 20));

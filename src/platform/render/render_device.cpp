@@ -169,6 +169,7 @@ std::unique_ptr<RenderDevice> RenderDevice::offscreen(int w, int h) {
   d->r_ = SDL_CreateSoftwareRenderer(d->surface_);
   if (!d->r_) return nullptr;
   d->ownsRenderer_ = true;
+  d->software_ = true;
   return d;
 }
 
@@ -176,6 +177,8 @@ std::unique_ptr<RenderDevice> RenderDevice::forRenderer(SDL_Renderer* r) {
   ensureRenderLibraries();
   std::unique_ptr<RenderDevice> d(new RenderDevice());
   d->r_ = r;
+  SDL_RendererInfo info{};
+  d->software_ = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   return d;
 }
 
@@ -234,6 +237,7 @@ void RenderDevice::clearCaches() {
   drop(procedural_, [](Entry& e) -> Entry& { return e; });
   drop(texts_, [](Entry& e) -> Entry& { return e; });
   drop(images_, [](auto& p) -> Entry& { return p.second; });
+  drop(solids_, [](Entry& e) -> Entry& { return e; });
   lastSize_.clear();
   bytes_ = 0;
 }
@@ -587,6 +591,49 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
   return prepare(e);
 }
 
+void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
+  if (collecting_) return;
+  const Uint8 r = colorByte(c.r), g = colorByte(c.g), b = colorByte(c.b), a = colorByte(c.a);
+  if (a == 0) return;
+  if (a == 255 || !software_) {
+    SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, r, g, b, a);
+    SDL_RenderFillRectF(r_, &rect);
+    return;
+  }
+  // Whole pixels as the renderer's fill takes them (truncated, at least one pixel).
+  SDL_Rect area{int(rect.x), int(rect.y), std::max(int(rect.w), 1), std::max(int(rect.h), 1)};
+  const SDL_Rect target{0, 0, width(), height()};
+  if (!SDL_IntersectRect(&area, &target, &area)) return;
+  constexpr int kTile = 512;
+  const uint32_t rgb = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  auto it = solids_.find(rgb);
+  if (it == solids_.end()) {
+    Entry e;
+    // No alpha channel: the blit then takes the one alpha of the modulation.
+    e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, kTile, kTile);
+    if (e.tex) {
+      std::vector<uint32_t> px(size_t(kTile) * kTile, rgb);
+      SDL_UpdateTexture(e.tex, nullptr, px.data(), kTile * 4);
+      SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+    }
+    e.w = e.h = kTile;
+    e.bytes = size_t(kTile) * kTile * 4;
+    bytes_ += e.bytes;
+    it = solids_.emplace(rgb, e).first;
+  }
+  touch(it->second);
+  SDL_Texture* t = it->second.tex;
+  if (!t) return;
+  SDL_SetTextureAlphaMod(t, a);
+  for (int y = area.y; y < area.y + area.h; y += kTile)
+    for (int x = area.x; x < area.x + area.w; x += kTile) {
+      SDL_Rect src{0, 0, std::min(kTile, area.x + area.w - x), std::min(kTile, area.y + area.h - y)};
+      SDL_Rect dst{x, y, src.w, src.h};
+      SDL_RenderCopy(r_, t, &src, &dst);
+    }
+}
+
 namespace {
 TTF_Font* font(int px, bool bold) {
   static std::map<std::pair<int, bool>, TTF_Font*> fonts;
@@ -698,6 +745,7 @@ void RenderDevice::endFrame() {
   sweep(texts_, [](Entry& e) -> Entry& { return e; });
   sweep(images_, [](auto& p) -> Entry& { return p.second; });
   sweep(procedural_, [](Entry& e) -> Entry& { return e; });
+  sweep(solids_, [](Entry& e) -> Entry& { return e; });
 }
 
 }  // namespace fw

@@ -86,6 +86,11 @@ class RenderDevice {
   enum class Procedural { White, Glow, Sphere, Cylinder, Ring };
   // Shaded shapes and glows drawn at w x h pixels (White is a tiny texture for any size).
   SDL_Texture* procedural(Procedural kind, int w = 0, int h = 0, const void* owner = nullptr);
+  // A rectangle in one colour, blended when its alpha is below 1, on whole pixels as the
+  // renderer's own rectangle fill places it. Software blending of a filled rectangle goes pixel
+  // by pixel; a translucent one is copied instead from a small opaque texture of its colour with
+  // the alpha as its modulation (the same picture, several times faster).
+  void fillRect(const SDL_FRect& rect, Color c);
   struct TextTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
@@ -144,6 +149,7 @@ class RenderDevice {
   SDL_Renderer* r_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // off-screen target (owned)
   bool ownsRenderer_ = false;
+  bool software_ = false;  // SDL's software renderer: every blend is done pixel by pixel here
   uint64_t frame_ = 0;
   size_t bytes_ = 0;
   std::map<std::tuple<std::string, int, int>, Entry> files_;
@@ -151,6 +157,7 @@ class RenderDevice {
   std::map<std::tuple<Procedural, int, int>, Entry> procedural_;
   std::unordered_map<const void*, std::pair<int, int>> lastSize_;
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
+  std::map<uint32_t, Entry> solids_;  // by RGB
 };
 
 // The SVG text with its root element asked to draw at exactly w x h pixels, stretched on each

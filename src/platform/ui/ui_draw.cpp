@@ -26,6 +26,25 @@ struct Frame {
   }
 };
 
+// Within a pixel of the picture's own size, a rectangle is drawn 1:1 on whole pixels: the
+// software renderer truncates sizes, and a blit one pixel off is a scaled blit, several times
+// slower than a plain one (and resampled).
+void snapToTexel(SDL_Texture* tex, const SDL_Rect* src, SDL_FRect& dst) {
+  int tw = 0, th = 0;
+  if (src) {
+    tw = src->w;
+    th = src->h;
+  } else {
+    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  }
+  if (std::fabs(float(tw) - dst.w) >= 1 || std::fabs(float(th) - dst.h) >= 1) return;
+  // Centred on where it was, so a picture a pixel narrower does not lean to one side.
+  dst.x = std::round(dst.x + (dst.w - float(tw)) * 0.5f);
+  dst.y = std::round(dst.y + (dst.h - float(th)) * 0.5f);
+  dst.w = float(tw);
+  dst.h = float(th);
+}
+
 // Draws `tex` (or its src part) into the local rectangle r of the element.
 void drawRect(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, const SDL_Rect* src) {
   const ElementPlacement& p = f.p;
@@ -38,6 +57,7 @@ void drawRect(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, const
   float ly = p.scale.y < 0 ? -(r.y + r.h) : r.y;
   SDL_FRect dst{p.pivotScreen.x + lx * sx, f.H - p.pivotScreen.y - (ly * sy + h), w, h};
   if (dst.x > 1e5f || dst.y > 1e5f || dst.x + w < -1e5f) return;
+  if (p.rotation == 0) snapToTexel(tex, src, dst);
   if (p.rotation == 0 && flip == 0) {
     SDL_RenderCopyF(ren, tex, src, &dst);
   } else {
@@ -102,10 +122,8 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     if (img.fillMethod == Image::FillMethod::Vertical) fr.h *= amount;
     SDL_FPoint a = f.toSdl({fr.x, fr.y}), b = f.toSdl({fr.x + fr.w, fr.y + fr.h});
     SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
-    if (amount <= 0 || rect.w < 0.25f || rect.h < 0.25f || d.collecting()) return;
-    SDL_SetRenderDrawBlendMode(d.sdl(), SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(d.sdl(), colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a));
-    SDL_RenderFillRectF(d.sdl(), &rect);
+    if (amount <= 0 || rect.w < 0.25f || rect.h < 0.25f) return;
+    d.fillRect(rect, c);
     return;
   } else {
     tex = d.procedural(RenderDevice::Procedural::White);
