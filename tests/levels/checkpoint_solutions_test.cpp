@@ -68,4 +68,10 @@ TEST(CheckpointSolutions, EachDiesOnceContinuesFromItsCheckpointAndWins) {
   EXPECT_GT(played, 0) << "no checkpoint solution found";
 }
 
+// Every level that can be resumed has its die-and-continue solution.
+TEST(CheckpointSolutions, EachResumableLevelHasOne) {
+  for (const char* entry : {"L13_TheSpitter", "L14_Conveyor", "L16_TheEye"})
+    EXPECT_TRUE(fs::exists(checkpointSolution(entry))) << entry;
+}
+
 }  // namespace
