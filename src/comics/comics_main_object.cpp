@@ -217,7 +217,8 @@ void ComicsMainObject::finalizer() {
     next = list.size() > 1 ? list[1] : "LevelMenu";
   }
   if (persOpener.empty()) {
-    LoadScene::load(next);
+    // The page's speech is on its canvas: without it the clouds would be left empty.
+    LoadScene::load(next, true);
   } else {
     gameState().afterPersMessage = next;
     fw::SceneManager::loadScene(persOpener);

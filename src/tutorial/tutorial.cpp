@@ -1,8 +1,11 @@
 #include "tutorial/tutorial.h"
 
+#include <algorithm>
+
 #include "analytics/stat.h"
 #include "comics/story_text.h"
 #include "core/level_manager.h"
+#include "ui/level_ui.h"
 #include "platform/ui/ui.h"
 #include "ui/translated_text.h"
 #include "ui/translator.h"
@@ -64,7 +67,44 @@ fw::Task Tutorial::runSequence(LevelManager* lm) {
 }
 
 void Tutorial::click() { fw::destroy(&gameObject()); }
-void Tutorial::start() { apply(); }
+void Tutorial::start() {
+  apply();
+  fitPanel();
+}
+
+void Tutorial::fitPanel() {
+  fw::Transform* panelT = header ? header->transform().parent() : nullptr;
+  auto* panelRt = panelT ? panelT->gameObject().getComponent<fw::ui::RectTransform>() : nullptr;
+  auto* canvas = panelT ? panelT->gameObject().getComponentInParent<fw::ui::Canvas>() : nullptr;
+  if (!panelRt || !canvas) return;
+  fw::Transform& panel = *panelT;
+  const float f = canvas->scaleFactor();
+  const float screenW = float(fw::Screen::width()), screenH = float(fw::Screen::height());
+  constexpr float kGap = 12, kMargin = 10;  // reference units
+  float scale = 1, shift = 0;
+  LevelUI* levelUi = scene().findObjectOfType<LevelUI>(true);
+  fw::GameObject* pause = levelUi ? levelUi->gameObject().find("PauseBtn") : nullptr;
+  fw::ui::ElementPlacement pp = pause ? fw::ui::placementOf(*pause) : fw::ui::ElementPlacement{};
+  if (pp.valid && f > 0) {
+    fw::ui::Rect button = pp.screenBounds();
+    const fw::Vec2 size = panelRt->size * f;
+    fw::ui::Rect whole{(screenW - size.x) / 2, (screenH - size.y) / 2, size.x, size.y};
+    const float gap = kGap * f;
+    bool meets = whole.x < button.x + button.w + gap && button.x < whole.x + whole.w + gap &&
+                 whole.y < button.y + button.h + gap && button.y < whole.y + whole.h + gap;
+    if (meets) {
+      // Between the bottom margin and just under the button, as large as fits.
+      float bottom = kMargin * f, top = std::min(screenH - kMargin * f, button.y - gap);
+      scale = std::clamp(std::min((top - bottom) / size.y, (screenW - 2 * kMargin * f) / size.x), 0.5f, 1.0f);
+      shift = ((bottom + top) / 2 - screenH / 2) / f;
+    }
+  }
+  fw::Vec3 p = panel.localPosition();
+  if (panel.localScale().x != scale || p.y != shift) {
+    panel.setLocalScale(fw::Vec3(scale, scale, 1));
+    panel.setLocalPosition(fw::Vec3(p.x, shift, p.z));
+  }
+}
 namespace {
 template <class T>
 T* widget(const fw::Ref<fw::GameObject>& go) {

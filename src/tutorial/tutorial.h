@@ -42,6 +42,10 @@ class Tutorial : public fw::Component {
 
   void click();
   void start() override;
+  // Keeps the panel clear of the level's pause button (window shapes narrower than 16:9 put
+  // that corner over the panel): scaled down and moved under it when they would meet.
+  void update() override { fitPanel(); }
+  void fitPanel();
 
  private:
   void apply();

@@ -1,6 +1,7 @@
 #include "ui/level_menu.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "comics/comics_scheduler.h"
 #include "core/screen_utils.h"
@@ -10,6 +11,7 @@
 #include "progress/content_assets.h"
 #include "progress/local_settings.h"
 #include "ui/load_scene.h"
+#include "ui/translator.h"
 #include "ui/ui_seam.h"
 
 namespace fallwise {
@@ -17,6 +19,42 @@ namespace fallwise {
 namespace {
 constexpr int kLevels = LevelCatalogue::LAST_LEVEL + 1;
 constexpr float kPageStep = 0.25f;  // of the strip, per arrow press
+const fw::Color kLockedName{0.62f, 0.66f, 0.74f, 1};
+const fw::Color kOpenName{0.93f, 0.95f, 1, 1};
+}
+
+std::string LevelMenu::levelName(const std::string& entry) {
+  std::string key = "level_" + entry;
+  if (translator().has(key)) return translator().getKey(key);
+  // An entry without a name in the table: its own words, "L07_DoorBell" -> "Door Bell".
+  std::string words;
+  size_t from = entry.find('_');
+  from = from == std::string::npos ? 0 : from + 1;
+  for (size_t i = from; i < entry.size(); ++i) {
+    char c = entry[i];
+    if (c == '_') c = ' ';
+    else if (i > from && std::isupper(static_cast<unsigned char>(c)) && words.back() != ' ') words += ' ';
+    words += c;
+  }
+  return words;
+}
+
+bool LevelMenu::built(int i) const {
+  if (i < 0 || i >= int(entries_.size()) || entries_[size_t(i)].empty()) return false;
+  return fw::SceneManager::exists(LevelCatalogue::LEVELS_FOLDER + entries_[size_t(i)]);
+}
+
+void LevelMenu::paintName(int i) {
+  fw::GameObject* b = button(i);
+  fw::GameObject* name = b ? b->find("Name") : nullptr;
+  if (!name) return;
+  if (i >= int(entries_.size()) || entries_[size_t(i)].empty()) {
+    ui::setText(name, "");
+    return;
+  }
+  // A level in the catalogue whose scene is not in the game yet says so on its card.
+  ui::setText(name, built(i) ? levelName(entries_[size_t(i)]) : translator().getKey("level_soon"));
+  ui::setTextColor(name, localSettings().allowLevel(0, i) && built(i) ? kOpenName : kLockedName);
 }
 
 fw::GameObject* LevelMenu::button(int i) const {
@@ -29,6 +67,8 @@ void LevelMenu::awake() {
   if (debugMenu) debugMenu->setActive(fw::Time::isDevelopmentBuild());
   Utils::fixCamerasSize();
   auto catalogue = LevelCatalogue::parse(levelmap.text, levelmap.path);
+  entries_.clear();
+  if (catalogue) entries_ = catalogue->levels;
   openMenuVal = localSettings().allowLevelCount();
   ui::setText(openMenuCounter.get(), std::to_string(openMenuVal));
   if (!buttonParent) return;
@@ -43,13 +83,17 @@ void LevelMenu::awake() {
         if (self) self->loadLevelName(s);
       });
     }
-    // A button past the catalogue's end has no level to open.
-    bool open = entry && localSettings().allowLevel(0, i);
+    // A button past the catalogue's end, or of a level not built yet, has nothing to open.
+    bool open = entry && built(i) && localSettings().allowLevel(0, i);
     ui::setInteractable(b, open);
     if (localSettings().allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
     if (localSettings().allowLevel(0, i + 1)) ui::setSprite(b, greenT);
-    if (!localSettings().allowLevel(0, i)) ui::setSprite(b, grayT);
+    if (!localSettings().allowLevel(0, i) || !built(i)) ui::setSprite(b, grayT);
+    paintName(i);
   }
+  // Painted last: a later card's rule may have coloured one that cannot be played.
+  for (int i = 0; i < n; ++i)
+    if (!built(i)) ui::setSprite(button(i), grayT);
   OnScroll(scrollValue);
   // The newest open level is where the player goes on: it has the focus, scrolled into view.
   fw::GameObject* newest = nullptr;
@@ -111,12 +155,15 @@ void LevelMenu::updButtons() {
   int n = buttonParent->transform().childCount();
   for (int i = 0; i < n; ++i) {
     fw::GameObject* b = button(i);
-    bool open = localSettings().allowLevel(0, i);
+    bool open = localSettings().allowLevel(0, i) && built(i);
     ui::setInteractable(b, open);
     if (localSettings().allowLevel(0, i - 1) && open) ui::setSprite(button(i - 1), greenT);
     if (localSettings().allowLevel(0, i + 1)) ui::setSprite(b, greenT);
     ui::setSprite(b, open ? redT : grayT);
+    paintName(i);
   }
+  for (int i = 0; i < n; ++i)
+    if (!built(i)) ui::setSprite(button(i), grayT);
 }
 
 FW_REGISTER(LevelMenu, fw::Component) {

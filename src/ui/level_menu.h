@@ -2,6 +2,7 @@
 // The level menu: one button per catalogue entry on a strip that scrolls sideways, and a
 // development-build panel that unlocks, locks and wipes progress.
 #include <string>
+#include <vector>
 
 #include "platform/render/sprite.h"
 #include "platform/scene/type_info.h"
@@ -33,8 +34,17 @@ class LevelMenu : public fw::Component {
   void back();  // to the start screen
   void page(int direction);  // the arrows under the strip: a quarter of it back (-1) or on (1)
 
+  // The name shown under a level's card: "level_<entry>" in the translation table, else the
+  // entry's own words.
+  static std::string levelName(const std::string& entry);
+
  private:
   fw::GameObject* button(int i) const;
+  // Entry i names a scene the game has.
+  bool built(int i) const;
+  void paintName(int i);
+
+  std::vector<std::string> entries_;
 };
 
 }  // namespace fallwise

@@ -5,6 +5,7 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "progress/content_assets.h"
 #include "progress/local_settings.h"
 #include "ui/translator.h"
 #include "ui/ui_seam.h"
@@ -16,11 +17,12 @@ constexpr float kReferenceAspect = 1.7777778f;
 constexpr float kFrozenAt = 0.999f;
 }  // namespace
 
-void LoadScene::load(const std::string& sceneName) {
+void LoadScene::load(const std::string& sceneName, bool withUi) {
   SceneTransition& t = gameState().loading;
   // The frame being drawn now is the one left behind: keep its pixels as they are drawn.
   t.lastFrame.reset();
-  ui::captureThisFrame([](std::shared_ptr<const fw::Image> picture) { gameState().loading.lastFrame = std::move(picture); });
+  ui::captureThisFrame([](std::shared_ptr<const fw::Image> picture) { gameState().loading.lastFrame = std::move(picture); },
+                       withUi);
   t.sceneToLoad = sceneName;
   fw::SceneManager::loadScene("LoadScene");
 }
@@ -48,6 +50,13 @@ void LoadScene::awake() {
 
 fw::Task LoadScene::waitAndLoad() {
   std::string target = gameState().loading.sceneToLoad;
+  // A level the catalogue names but the game does not have yet: the player has reached the end
+  // of what there is, which the coming-soon screen says.
+  const std::string folder = LevelCatalogue::LEVELS_FOLDER;
+  if (target.compare(0, folder.size(), folder) == 0 && !fw::SceneManager::exists(target)) {
+    fw::Log::line("LEVEL NOT BUILT " + target);
+    target = LevelCatalogue::COMING_SOON;
+  }
   // A target that cannot load would leave the player on this screen for good.
   std::shared_ptr<fw::AsyncOperation> op;
   if (!target.empty() && fw::SceneManager::exists(target)) {

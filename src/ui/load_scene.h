@@ -14,7 +14,8 @@ class LoadScene : public fw::Component {
  public:
   // Captures the frame being left and switches to the loading screen, which goes on to
   // sceneName. The capture and the target are kept in the game's state (GameState::loading).
-  static void load(const std::string& sceneName);
+  // `withUi`: the capture keeps the canvases too (a comic page, whose captions are on one).
+  static void load(const std::string& sceneName, bool withUi = false);
 
   fw::Ref<fw::GameObject> CanvImg;  // full-screen image showing the capture
   fw::Ref<fw::GameObject> text;     // the "loading" caption

@@ -1,6 +1,7 @@
 #include "ui/settings_menu.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "analytics/stat.h"
 #include "core/game_state.h"
@@ -44,6 +45,16 @@ float SettingsSlider::valueAt(fw::Vec2 pixel) const {
 
 void SettingsSlider::onPointerUp(const fw::ui::PointerEvent&) {
   if (onRelease) onRelease();
+}
+
+bool SettingsSlider::focusMove(fw::Vec2 direction) {
+  if (direction.x == 0) return false;
+  // Steps land on whole tenths, so a value dragged to 0.43 goes to 0.5 or 0.4.
+  float steps = value / kKeyStep;
+  float target = direction.x > 0 ? std::floor(steps + 1e-3f) + 1 : std::ceil(steps - 1e-3f) - 1;
+  setValue(target * kKeyStep, true);
+  if (onRelease) onRelease();
+  return true;
 }
 
 FW_REGISTER(SettingsSlider, fw::Component) {

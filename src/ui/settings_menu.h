@@ -14,10 +14,13 @@
 
 namespace fallwise {
 
-// A horizontal slider: pressing or dragging on it sets the value from the pointer's x.
-class SettingsSlider : public fw::Component, public fw::ui::PointerHandler {
+// A horizontal slider: pressing or dragging on it sets the value from the pointer's x; with the
+// focus, left and right (keys, d-pad, stick) move it a step.
+class SettingsSlider : public fw::Component, public fw::ui::PointerHandler, public fw::ui::Focusable {
   FW_COMPONENT(SettingsSlider)
  public:
+  static constexpr float kKeyStep = 0.1f;
+
   float value = 1;  // 0..1
   fw::Ref<fw::GameObject> fill;  // an Image filled horizontally to the value
   fw::Ref<fw::GameObject> knob;  // moved along the slider's width
@@ -33,6 +36,9 @@ class SettingsSlider : public fw::Component, public fw::ui::PointerHandler {
   void onPointerUp(const fw::ui::PointerEvent&) override;
   void onDrag(const fw::ui::PointerEvent& e, fw::Vec2) override { setValue(valueAt(e.position), true); }
   bool wantsDrag() const override { return true; }
+  // Left and right step the value (and count as a release: heard and kept); up and down leave
+  // the slider.
+  bool focusMove(fw::Vec2 direction) override;
 };
 
 class SettingsMenu : public fw::Component {

@@ -20,6 +20,7 @@ class Translator {
   // Adds the pairs of another table whose keys are not in the active one yet.
   bool merge(const std::string& text);
   std::string getKey(std::string_view key) const;
+  bool has(std::string_view key) const { return store.count(std::string(key)) > 0; }
   // The variant of `key` for the device: "key_pad" for a gamepad, then "key_keys" for keys or a
   // gamepad, then the key itself (the pointer's wording).
   std::string getForDevice(std::string_view key, fw::InputDevice device) const;

@@ -81,10 +81,12 @@ bool freezeSkeleton(fw::GameObject* go) {
   return true;
 }
 
-void captureThisFrame(std::function<void(std::shared_ptr<const fw::Image>)> done) {
-  fw::captureNextFrame([done = std::move(done)](fw::Image&& img) {
-    if (!img.empty()) done(std::make_shared<const fw::Image>(std::move(img)));
-  });
+void captureThisFrame(std::function<void(std::shared_ptr<const fw::Image>)> done, bool withUi) {
+  fw::captureNextFrame(
+      [done = std::move(done)](fw::Image&& img) {
+        if (!img.empty()) done(std::make_shared<const fw::Image>(std::move(img)));
+      },
+      withUi);
 }
 void cancelCapture() { fw::cancelFrameCapture(); }
 

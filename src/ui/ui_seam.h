@@ -38,9 +38,10 @@ void freezeAnimation(fw::GameObject* go, float time);
 // Time scale 0 for the object's skeletal animation; false when it has none.
 bool freezeSkeleton(fw::GameObject* go);
 
-// The cameras' picture of the frame being drawn now (no UI), handed to `done` as it is drawn;
-// a run that draws nothing never answers. cancelCapture drops a request not yet answered.
-void captureThisFrame(std::function<void(std::shared_ptr<const fw::Image>)> done);
+// The cameras' picture of the frame being drawn now (no UI unless `withUi`), handed to `done` as
+// it is drawn; a run that draws nothing never answers. cancelCapture drops a request not yet
+// answered.
+void captureThisFrame(std::function<void(std::shared_ptr<const fw::Image>)> done, bool withUi = false);
 void cancelCapture();
 // Shows a picture on an image, covering it, pivot at the centre.
 void showPicture(fw::GameObject* go, std::shared_ptr<const fw::Image> picture);

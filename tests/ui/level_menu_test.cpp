@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "core/game_state.h"
 #include "menu_test_support.h"
 #include "ui/level_menu.h"
@@ -158,6 +160,81 @@ TEST_F(LevelMenuTest, ArrowButtonsScrollTheStrip) {
   press("PrevBtn");
   press("PrevBtn");  // stops at the start
   EXPECT_FLOAT_EQ(strip->value, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Each card carries its level's name; a level the catalogue names but the game lacks says it is
+// coming and cannot be pressed, open or not.
+TEST_F(LevelMenuTest, CardsNameTheirLevelsAndAnUnbuiltOneSaysItIsComing) {
+  unlock(6);
+  LevelMenu* m = loadMenu();
+  ASSERT_NE(m, nullptr);
+  auto name = [&](int i) { return textAt(button(m, i), "Name"); };
+  EXPECT_EQ(name(0), "First Fall");
+  EXPECT_EQ(name(12), "Fog Lifts");
+  EXPECT_EQ(name(16), "The Eye");
+
+  auto catalogue = nlohmann::json::parse(fw::Resources::readText("data/levels.json"));
+  catalogue["LevelsProduction"][4] = "L04_NotBuiltYet";
+  catalogue["LevelsProduction"][9] = "L09_NeitherThis";
+  m->levelmap.text = catalogue.dump();
+  m->awake();
+  EXPECT_EQ(states(m), "GGGGxRxxxxxxxxxxx");
+  EXPECT_EQ(name(4), "Coming soon");
+  EXPECT_EQ(name(9), "Coming soon");
+  EXPECT_EQ(name(5), "Bounce");
+  // The focus goes to the newest level that can be played.
+  frames(1);
+  fw::ui::KeyNavigation* nav = fw::ui::UISystem::activeNavigation(*fw::Engine::instance().scene());
+  ASSERT_NE(nav, nullptr);
+  EXPECT_EQ(nav->current(), button(m, 5));
+}
+
+TEST_F(LevelMenuTest, AnEntryWithoutATranslationShowsItsOwnWords) {
+  EXPECT_EQ(LevelMenu::levelName("L07_Doorbell"), "Doorbell");
+  EXPECT_EQ(LevelMenu::levelName("L20_DeepRedSea"), "Deep Red Sea");
+  EXPECT_EQ(LevelMenu::levelName("Plain"), "Plain");
+}
+
+}  // namespace
+
+namespace {
+
+bool overlap(const fw::ui::Rect& a, const fw::ui::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// At every window shape the heading, the back button, the arrows and every card with its name
+// keep apart (cards pass under nothing while the strip scrolls).
+TEST_F(LevelMenuTest, NothingOverlapsAtAnyWindowShape) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080},
+                      std::pair{2560, 1080}, std::pair{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    fw::Screen::setSize(w, h);
+    unlock(17);
+    LevelMenu* m = loadMenu();
+    ASSERT_NE(m, nullptr);
+    fw::GameObject* canvas = &m->buttonParent->transform().root()->gameObject();
+    auto bounds = [](fw::GameObject* go) { return fw::ui::placementOf(*go).screenBounds(); };
+    std::vector<std::pair<std::string, fw::ui::Rect>> fixed;
+    for (const char* name : {"Head", "BackBtn", "PrevBtn", "NextBtn"}) fixed.push_back({name, bounds(at(canvas, name))});
+    for (size_t i = 0; i < fixed.size(); ++i)
+      for (size_t j = i + 1; j < fixed.size(); ++j)
+        EXPECT_FALSE(overlap(fixed[i].second, fixed[j].second)) << fixed[i].first << " over " << fixed[j].first;
+    // The strip's cards stay level; what a card and its name cover, swept across the screen,
+    // meets none of the fixed parts.
+    for (int i = 0; i < 17; ++i) {
+      for (fw::GameObject* part : {button(m, i), at(button(m, i), "Name")}) {
+        fw::ui::Rect r = bounds(part);
+        fw::ui::Rect band{0, r.y, float(w), r.h};
+        for (auto& [name, f] : fixed) EXPECT_FALSE(overlap(band, f)) << part->name() << " " << i << " meets " << name;
+      }
+    }
+  }
+  fw::Screen::setSize(1280, 720);
 }
 
 }  // namespace

@@ -156,3 +156,20 @@ TEST_F(LoadSceneTest, WithNoFrameDrawnTheScreenShowsNoPictureAndKeepsNoRequest) 
 }
 
 }  // namespace
+
+namespace {
+
+// Going on to a level the catalogue names but the game does not have yet ends at the coming-soon
+// screen, with no line about a level not being ready.
+TEST_F(LoadSceneTest, ALevelNotBuiltYetLeadsToTheComingSoonScreen) {
+  fallwise::gameState().loading.sceneToLoad = "LevelsProduction/L17_NotBuiltYet";
+  auto& s = loader();
+  s.find("Disk")->getComponent<TransitionGetter>()->diskMoved();
+  s.find("Logo")->getComponent<TransitionGetter>()->logoMoved();
+  frames(70);
+  EXPECT_EQ(fw::SceneManager::activeSceneName(), "ComingSoon");
+  EXPECT_TRUE(fw::Log::contains("LEVEL NOT BUILT LevelsProduction/L17_NotBuiltYet"));
+  EXPECT_FALSE(fw::Log::contains("LOAD FAILED"));
+}
+
+}  // namespace

@@ -204,3 +204,56 @@ TEST_F(SettingsMenuTest, EscapeOverThePauseMenuClosesOnlyTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the focus on a volume slider, left and right step it by a tenth (heard and kept at once);
+// up and down leave it for the next row.
+TEST_F(SettingsMenuTest, VolumeSlidersStepByKeysAndPad) {
+  struct Case {
+    const char* slider;
+    float from;
+    const char* key;
+    float to;
+  } cases[] = {
+      {"MusicSlider", 1.0f, "Left", 0.9f},   {"MusicSlider", 0.43f, "Right", 0.5f},
+      {"MusicSlider", 0.43f, "A", 0.4f},     {"MusicSlider", 0.0f, "Left", 0.0f},
+      {"MusicSlider", 1.0f, "D", 1.0f},      {"SoundSlider", 0.5f, "PadLeft", 0.4f},
+      {"SoundSlider", 0.5f, "PadRight", 0.6f}, {"SoundSlider", 0.5f, "Down", 0.5f},
+  };
+  SettingsMenu* menu = openFromStart();
+  ASSERT_NE(menu, nullptr);
+  fw::Scene& s = *fw::Engine::instance().scene();
+  fw::ui::KeyNavigation* nav = fw::ui::UISystem::activeNavigation(s);
+  ASSERT_NE(nav, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.slider) + " " + c.key);
+    bool music = std::string(c.slider) == "MusicSlider";
+    fallwise::SettingsSlider* slider = music ? menu->musicSlider.get() : menu->soundSlider.get();
+    ASSERT_NE(slider, nullptr);
+    if (music) menu->setMusic(c.from);
+    else menu->setSound(c.from);
+    // Keys in use and the focus shown on the slider, as after reaching it by keys.
+    fw::Input::useDevice(fw::InputDevice::Keyboard);
+    nav->focus(&slider->gameObject());
+    fw::Input::beginFrame();
+    fw::ui::UISystem::processKeys(s);
+    frames(1);
+    ASSERT_TRUE(nav->ringShown());
+    fw::Key k = fw::keyFromName(c.key);
+    fw::Input::beginFrame();
+    fw::Input::pressKey(k);
+    fw::ui::UISystem::processKeys(s);
+    fw::Input::releaseKey(k);
+    frames(1);
+    EXPECT_NEAR(slider->value, c.to, 1e-4f);
+    EXPECT_NEAR(music ? fw::Audio::musicVolume() : fw::Audio::soundVolume(), c.to, 1e-4f);
+    bool vertical = std::string(c.key) == "Down";
+    if (!vertical) {
+      EXPECT_NEAR(music ? stored().musicVolume : stored().soundVolume, c.to, 1e-4f);
+    }
+    EXPECT_EQ(nav->focused.get() == &slider->gameObject(), !vertical);
+  }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "ui/init_static_objects.h"
 #include "ui/open_pers_message.h"
 #include "ui/start_stop_anim.h"
+#include "tutorial/tutorial.h"
 
 namespace {
 
@@ -165,6 +166,57 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
     EXPECT_TRUE(fw::SocialSdk::isInitialized());
     EXPECT_EQ(fw::SocialSdk::locale(), "en_US");
     EXPECT_GE(fw::SocialSdk::activationCount(), 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool overlap(const fw::ui::Rect& a, const fw::ui::Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+std::string str(const fw::ui::Rect& r) {
+  return "(" + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
+         std::to_string(int(r.h)) + ")";
+}
+
+// The tutorial windows of the first level, with two pictures and with one, at every window shape:
+// the panel on screen and clear of the pause button, and nothing inside it over anything else.
+TEST_F(SmallScreensTest, TutorialWindowsKeepClearOfThePauseButtonAndOfThemselves) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080},
+                      std::pair{2560, 1080}, std::pair{720, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    fw::Screen::setSize(w, h);
+    fw::Engine::instance().loadNow("LevelsProduction/L00_FirstFall");
+    frames(3);
+    fw::Scene& s = *fw::Engine::instance().scene();
+    fw::GameObject* pause = s.find("LevelUI/PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    const fw::ui::Rect button = fw::ui::placementOf(*pause).screenBounds();
+    for (int window = 0; window < 2; ++window) {
+      auto* t = s.findObjectOfType<fallwise::Tutorial>();
+      ASSERT_NE(t, nullptr) << window;
+      frames(1);
+      auto bounds = [](fw::GameObject* go) { return fw::ui::placementOf(*go).screenBounds(); };
+      fw::ui::Rect panel = bounds(&t->header->transform().parent()->gameObject());
+      EXPECT_GE(panel.x, 0);
+      EXPECT_GE(panel.y, 0);
+      EXPECT_LE(panel.x + panel.w, float(w));
+      EXPECT_LE(panel.y + panel.h, float(h));
+      EXPECT_FALSE(overlap(panel, button)) << "panel " << str(panel) << " pause " << str(button);
+      std::vector<fw::GameObject*> parts = {t->header.get(), t->body.get(), t->clickToNext.get()};
+      for (auto* go : {t->pic1.get(), t->pic2.get(), t->frameBig.get()})
+        if (go->activeSelf()) parts.push_back(go);
+      for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j)
+          EXPECT_FALSE(overlap(bounds(parts[i]), bounds(parts[j])))
+              << parts[i]->name() << " " << str(bounds(parts[i])) << " over " << parts[j]->name() << " "
+              << str(bounds(parts[j]));
+      t->click();
+      frames(2);
+    }
+    fw::Engine::instance().reset();
   }
 }
 

@@ -1,6 +1,7 @@
 // Texts that fit and tables that match: both translation tables have the same keys, every key
 // the content or the code asks for is in both, and every caption of every screen, in both
-// languages, fits its box at 1280x720 and 1024x768 and never shows "#key".
+// languages and in the wording of each device, fits its box at every window shape (16:9, 4:3,
+// 5:4, 21:9, portrait) and never shows "#key".
 #include <SDL_ttf.h>
 
 #include <filesystem>
@@ -85,6 +86,18 @@ TEST(Translations, EveryKeyTheGameUsesIsInBothTables) {
   }
 }
 
+// The level menu names every level of the catalogue, in both languages.
+TEST(Translations, EveryLevelHasANameInBothTables) {
+  nlohmann::json catalogue = nlohmann::json::parse(fwtest::readFile(fwtest::assetsDir() + "/data/levels.json"));
+  nlohmann::json en = table("en.json"), ru = table("ru.json");
+  ASSERT_GE(catalogue["LevelsProduction"].size(), 17u);
+  for (const auto& entry : catalogue["LevelsProduction"]) {
+    std::string key = "level_" + entry.get<std::string>();
+    EXPECT_TRUE(en.contains(key) && !en[key].get<std::string>().empty()) << key;
+    EXPECT_TRUE(ru.contains(key) && !ru[key].get<std::string>().empty()) << key;
+  }
+}
+
 class TextFit : public uitest::MenuTest {
  protected:
   void SetUp() override {
@@ -96,6 +109,7 @@ class TextFit : public uitest::MenuTest {
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
     TTF_Quit();
     fw::Device::resetForTests();
+    fw::Input::useDevice(fw::InputDevice::Pointer);
     fw::Screen::setSize(1280, 720);
     uitest::MenuTest::TearDown();
   }
@@ -133,6 +147,8 @@ class TextFit : public uitest::MenuTest {
       float tw = surf->w / sx, th = surf->h / sy;
       SDL_FreeSurface(surf);
       ++measured_;
+      for (const char* k : {"clickToNext", "pressText", "tapToContinue"})
+        if (t->text == fallwise::translator().getForDevice(k, fw::Input::lastDevice())) sawWording_ = true;
       // One unit of slack for rounding to whole pixels.
       EXPECT_LE(tw, p.rect.w + 1) << where << " is " << tw << " wide in a box " << p.rect.w << " wide";
       EXPECT_LE(th, p.rect.h + 1) << where << " is " << th << " high in a box " << p.rect.h << " high";
@@ -160,57 +176,81 @@ class TextFit : public uitest::MenuTest {
 
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;
   int measured_ = 0;
+  bool sawWording_ = false;
 };
 
-TEST_F(TextFit, EveryCaptionOfEveryScreenFitsInBothLanguagesAndBothShapes) {
+// Every wording a device brings ("Click…", "Press Enter…", "Press A…"), in both languages.
+struct Wording {
+  bool russian;
+  fw::InputDevice device;
+};
+
+class TextFitFor : public TextFit, public ::testing::WithParamInterface<Wording> {};
+
+TEST_P(TextFitFor, EveryCaptionOfEveryScreenFitsAtEveryShape) {
+  const Wording wording = GetParam();
   std::vector<std::string> screens = {"Start", "LevelMenu", "LoadScene", "ComingSoon"};
-  for (auto& f : fs::directory_iterator(fwtest::assetsDir() + "/scenes/PersOpen"))
-    screens.push_back("PersOpen/" + f.path().stem().string());
+  for (const char* dir : {"/scenes/PersOpen", "/scenes/Comics"})
+    for (auto& f : fs::directory_iterator(fwtest::assetsDir() + dir))
+      screens.push_back(std::string(dir).substr(8) + "/" + f.path().stem().string());
   for (const auto& level : fwtest::shippedLevels()) screens.push_back("LevelsProduction/" + level.entry);
-  for (bool russian : {false, true}) {
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}}) {
-      for (const std::string& screen : screens) {
-        SCOPED_TRACE(screen + (russian ? " ru" : " en"));
-        useLanguage(russian);
-        fw::Screen::setSize(w, h);
-        fw::Engine::instance().loadNow(screen);
-        // Tutorial windows and dialogs open on their own at a level's start.
-        frames(40);
-        fw::Scene& scene = *fw::Engine::instance().scene();
-        if (scene.findObjectOfType<fallwise::LevelUI>(true)) {
-          // What only a demonstration or a checkpoint shows.
-          scene.instantiate(fw::Resources::loadTemplate("ui/DemoBanner"));
-          for (auto* ui : scene.findObjectsOfType<fallwise::LevelUI>(true)) ui->showMessage("levelSaved");
-        }
-        showEverything();
-        checkCaptions(screen, w, h);
-        // The confirmation dialogs of the pause and character menus.
-        if (auto* menu = fw::Engine::instance().scene()->find("PauseMenu")) {
-          auto tmpl = fw::Resources::loadTemplate("ui/YesNoWindow");
-          for (const char* msg : {"menu_exit", "save_exit"}) {
-            fallwise::YesNoWindow::open(tmpl, *menu, "pauseH", msg, [] {}, [] {});
-            frames(2);
-            checkCaptions(screen + " dialog " + msg, w, h);
-          }
-        }
-        // The settings screen (one template wherever it opens), waiting for a key, and its
-        // reset dialog.
-        if (screen == "Start") {
-          auto* menu = fallwise::SettingsMenu::open(*fw::Engine::instance().scene(),
-                                                    fw::Resources::loadTemplate("ui/SettingsMenu"), true, {});
-          ASSERT_NE(menu, nullptr);
-          frames(2);
-          checkCaptions(screen + " settings", w, h);
-          menu->captureKey(fallwise::UserSettings::Action::Pause);
-          menu->askReset();
-          frames(2);
-          checkCaptions(screen + " settings dialog", w, h);
-        }
-        fw::Engine::instance().reset();
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{1280, 1024}, std::pair{1920, 1080},
+                      std::pair{2560, 1080}, std::pair{720, 1280}}) {
+    for (const std::string& screen : screens) {
+      SCOPED_TRACE(screen);
+      useLanguage(wording.russian);
+      fw::Input::useDevice(wording.device);
+      fw::Screen::setSize(w, h);
+      fw::Engine::instance().loadNow(screen);
+      // Tutorial windows and dialogs open on their own at a level's start.
+      frames(40);
+      fw::Scene& scene = *fw::Engine::instance().scene();
+      if (scene.findObjectOfType<fallwise::LevelUI>(true)) {
+        // What only a demonstration or a checkpoint shows.
+        scene.instantiate(fw::Resources::loadTemplate("ui/DemoBanner"));
+        for (auto* ui : scene.findObjectsOfType<fallwise::LevelUI>(true)) ui->showMessage("levelSaved");
       }
+      showEverything();
+      checkCaptions(screen, w, h);
+      // The confirmation dialogs of the pause and character menus.
+      if (auto* menu = fw::Engine::instance().scene()->find("PauseMenu")) {
+        auto tmpl = fw::Resources::loadTemplate("ui/YesNoWindow");
+        for (const char* msg : {"menu_exit", "save_exit"}) {
+          fallwise::YesNoWindow::open(tmpl, *menu, "pauseH", msg, [] {}, [] {});
+          frames(2);
+          checkCaptions(screen + " dialog " + msg, w, h);
+        }
+      }
+      // The settings screen (one template wherever it opens), waiting for a key, and its
+      // reset dialog.
+      if (screen == "Start") {
+        auto* menu = fallwise::SettingsMenu::open(*fw::Engine::instance().scene(),
+                                                  fw::Resources::loadTemplate("ui/SettingsMenu"), true, {});
+        ASSERT_NE(menu, nullptr);
+        frames(2);
+        checkCaptions(screen + " settings", w, h);
+        menu->captureKey(fallwise::UserSettings::Action::Pause);
+        menu->askReset();
+        frames(2);
+        checkCaptions(screen + " settings dialog", w, h);
+      }
+      fw::Engine::instance().reset();
     }
   }
-  EXPECT_GT(measured_, 200);
+  EXPECT_GT(measured_, 100);
+  // The device's own wording was among them.
+  EXPECT_TRUE(sawWording_) << "no caption in the wording for this device";
 }
+
+std::string wordingName(const ::testing::TestParamInfo<Wording>& info) {
+  static const char* const kDevices[] = {"Mouse", "Keys", "Pad"};
+  return std::string(info.param.russian ? "ru_" : "en_") + kDevices[int(info.param.device)];
+}
+
+INSTANTIATE_TEST_SUITE_P(DevicesAndLanguages, TextFitFor,
+                         ::testing::Values(Wording{false, fw::InputDevice::Pointer}, Wording{false, fw::InputDevice::Keyboard},
+                                           Wording{false, fw::InputDevice::Gamepad}, Wording{true, fw::InputDevice::Pointer},
+                                           Wording{true, fw::InputDevice::Keyboard}, Wording{true, fw::InputDevice::Gamepad}),
+                         wordingName);
 
 }  // namespace

@@ -763,8 +763,9 @@ def window_template():
                                      **({"sprite": sprite} if sprite else {}))
     panel = ui_obj("Panel", [rect_tf((900, 600)), image("sprites/tutorial/panel.svg")], children=[
         ui_obj("Header", [rect_tf((820, 70)), text(40, "#ffd21f", True)], (0, 250)),
-        ui_obj("FrameBig", [rect_tf((600, 340)), image("sprites/tutorial/frame.svg")], (0, 60)),
-        ui_obj("PicBig", [rect_tf((540, 300)), image()], (0, 60)),
+        # the one big picture stays under the header (whose box reaches down to 215)
+        ui_obj("FrameBig", [rect_tf((560, 300)), image("sprites/tutorial/frame.svg")], (0, 48)),
+        ui_obj("PicBig", [rect_tf((510, 272)), image()], (0, 48)),
         ui_obj("Pic1", [rect_tf((400, 267)), image()], (-215, 60)),
         ui_obj("Pic2", [rect_tf((400, 267)), image()], (215, 60)),
         ui_obj("Body", [rect_tf((840, 120)), text(24, "#ffffff")], (0, -172)),

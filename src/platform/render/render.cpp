@@ -19,6 +19,13 @@ namespace {
 
 DebugShapeSource gDebugSource = nullptr;
 std::function<void(Image&&)> gCapture;
+bool gCaptureWithUi = false;
+
+void answerCapture(RenderDevice& d) {
+  auto done = std::move(gCapture);
+  gCapture = nullptr;
+  done(d.readPixels());
+}
 
 struct Item {
   float z;
@@ -187,7 +194,10 @@ void drawDebugShapes(RenderDevice& d, const Scene& scene) {
 
 void setDebugShapeSource(DebugShapeSource source) { gDebugSource = source; }
 
-void captureNextFrame(std::function<void(Image&&)> done) { gCapture = std::move(done); }
+void captureNextFrame(std::function<void(Image&&)> done, bool withUi) {
+  gCapture = std::move(done);
+  gCaptureWithUi = withUi;
+}
 void cancelFrameCapture() { gCapture = nullptr; }
 bool frameCaptureRequested() { return bool(gCapture); }
 
@@ -226,13 +236,10 @@ void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts) {
     SDL_RenderClear(r);
   }
   for (Camera* c : cams) drawCamera(d, scene, *c);
-  if (gCapture) {
-    auto done = std::move(gCapture);
-    gCapture = nullptr;
-    done(d.readPixels());
-  }
+  if (gCapture && !gCaptureWithUi) answerCapture(d);
   if (opts.debugShapes) drawDebugShapes(d, scene);
   if (opts.ui) ui::drawCanvases(d, scene);
+  if (gCapture) answerCapture(d);
   d.endFrame();
 }
 

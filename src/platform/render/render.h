@@ -20,9 +20,10 @@ struct RenderOptions {
 Image renderSceneToImage(const Scene& scene, int width, int height, const RenderOptions& opts = {});
 
 // The picture the cameras draw (no UI, no debug shapes) in the next frame drawn, read from that
-// frame itself: `done` runs while it is drawn. A later request replaces one not yet answered;
-// nothing is drawn only for it, so a run that draws no frames never answers.
-void captureNextFrame(std::function<void(Image&&)> done);
+// frame itself: `done` runs while it is drawn. With `withUi` it is read once the canvases are
+// drawn too (where captions belong to the picture). A later request replaces one not yet
+// answered; nothing is drawn only for it, so a run that draws no frames never answers.
+void captureNextFrame(std::function<void(Image&&)> done, bool withUi = false);
 void cancelFrameCapture();
 bool frameCaptureRequested();
 
