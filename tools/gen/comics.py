@@ -5,6 +5,8 @@ import math
 import random
 import re
 
+from . import heroes
+
 W, H = 1600, 900
 
 def svg(body, w=W, h=H, defs=""):
@@ -41,69 +43,81 @@ def line(x1, y1, x2, y2, stroke, sw, op=1):
 
 INK = "#1d1f2b"
 
-def target_mark(cx, cy, r):
-    """The crash-test marker: a disc of alternating black and yellow quarters."""
-    out = circle(cx, cy, r, "#ffd21f", INK, 3)
-    out += path(f"M{cx},{cy} L{cx+r},{cy} A{r},{r} 0 0 1 {cx},{cy+r} Z", INK)
-    out += path(f"M{cx},{cy} L{cx-r},{cy} A{r},{r} 0 0 1 {cx},{cy-r} Z", INK)
-    return out
-
 def limb(x1, y1, x2, y2, w, color):
     return line(x1, y1, x2, y2, INK, w + 8) + line(x1, y1, x2, y2, color, w)
 
 def joint(x, y, r=9):
     return circle(x, y, r, "#3a3d4f", INK, 3)
 
-def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, face="plain", extra="",
-          skin=None, legs=None, hands=None, hair="", torso_deco=None):
-    """A jointed dummy standing on (0, 0); pose moves arms and legs. Colours follow the heroes
-    of the levels: `color` is the shirt (and sleeves), `skin` the head, `legs` the trousers."""
-    skin = skin or color
-    legs = legs or "#3b3f4a"
-    hands = hands or skin
+def part_art(art, x, y, sx, sy, w, h):
+    """One of the level hero's part pictures (w x h SVG units) centred on (x, y), scaled."""
+    return (f'<g transform="translate({x:.1f},{y:.1f}) scale({sx:.4f},{sy:.4f}) translate({-w / 2:g},{-h / 2:g})">'
+            f'{heroes.svg_body(art)}</g>')
+
+def dummy(hero, head_r=46, body=(88, 120), pose="stand", face="plain", hip=22, shoulder_in=0, shoulder_drop=0,
+          face_marks=None):
+    """A jointed dummy standing on (0, 0); pose moves arms and legs. It wears the level hero's
+    own torso, head, hair and headgear (the part pictures of tools/gen/heroes.py) and its colours,
+    so a hero looks alike in the comics and in the levels."""
+    L, B = heroes.LOOKS[hero], heroes.BUILDS[hero]
+    r = B["head"]
     bw, bh = body
-    hip = -110
-    sh = hip - bh + 16
+    hip_y = -110
+    sh = hip_y - bh + 16
+    ax = bw / 2 + 8 - shoulder_in  # the shoulders
+    ay = sh + 10 + shoulder_drop
     poses = {
-        "stand": dict(la=(-bw/2-8, sh+10, -bw/2-28, sh+110), ra=(bw/2+8, sh+10, bw/2+28, sh+110),
-                      ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
-        "wave": dict(la=(-bw/2-8, sh+10, -bw/2-30, sh+110), ra=(bw/2+8, sh+10, bw/2+70, sh-80),
-                     ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
-        "hold": dict(la=(-bw/2-8, sh+10, -16, sh+70), ra=(bw/2+8, sh+10, 16, sh+70),
-                     ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
-        "cheer": dict(la=(-bw/2-8, sh+10, -bw/2-60, sh-90), ra=(bw/2+8, sh+10, bw/2+60, sh-90),
-                      ll=(-22, hip, -44, 0), rl=(22, hip, 44, 0)),
-        "sit": dict(la=(-bw/2-8, sh+10, -bw/2-40, sh+100), ra=(bw/2+8, sh+10, bw/2+40, sh+100),
-                    ll=(-22, hip, -90, hip+10), rl=(22, hip, 90, hip+10)),
-        "scratch": dict(la=(-bw/2-8, sh+10, -bw/2-28, sh+110), ra=(bw/2+8, sh+10, bw/2-4, sh-60),
-                        ll=(-22, hip, -30, 0), rl=(22, hip, 30, 0)),
+        "stand": dict(la=(-ax, ay, -bw/2-28, sh+110), ra=(ax, ay, bw/2+28, sh+110),
+                      ll=(-hip, hip_y, -hip-8, 0), rl=(hip, hip_y, hip+8, 0)),
+        "wave": dict(la=(-ax, ay, -bw/2-30, sh+110), ra=(ax, ay, bw/2+70, sh-80),
+                     ll=(-hip, hip_y, -hip-8, 0), rl=(hip, hip_y, hip+8, 0)),
+        "hold": dict(la=(-ax, ay, -16, sh+70), ra=(ax, ay, 16, sh+70),
+                     ll=(-hip, hip_y, -hip-8, 0), rl=(hip, hip_y, hip+8, 0)),
+        "cheer": dict(la=(-ax, ay, -bw/2-60, sh-90), ra=(ax, ay, bw/2+60, sh-90),
+                      ll=(-hip, hip_y, -hip-22, 0), rl=(hip, hip_y, hip+22, 0)),
+        "sit": dict(la=(-ax, ay, -bw/2-40, sh+100), ra=(ax, ay, bw/2+40, sh+100),
+                    ll=(-hip, hip_y, -hip-68, hip_y+10), rl=(hip, hip_y, hip+68, hip_y+10)),
+        "scratch": dict(la=(-ax, ay, -bw/2-28, sh+110), ra=(ax, ay, bw/2-4, sh-60),
+                        ll=(-hip, hip_y, -hip-8, 0), rl=(hip, hip_y, hip+8, 0)),
     }
     p = poses[pose]
+    # as on the level hero: the girl's arms and legs are bare under a short sleeve and with socks;
+    # the captain wears orange gloves and a band round each limb
+    bare = hero == "Girl"
+    sleeve = L["skin"] if bare else L["shirt"]
+    leg = L["skin"] if bare else L["pants"]
+    hand = "#f29c38" if hero == "Captain" else L["skin"]
+    along = lambda x1, y1, x2, y2, a, b: (x1 + (x2 - x1) * a, y1 + (y2 - y1) * a, x1 + (x2 - x1) * b, y1 + (y2 - y1) * b)
     out = ""
+    band = lambda seg, color, w: path("M{:.1f},{:.1f} L{:.1f},{:.1f}".format(*seg), stroke=color, sw=w, cap="butt")
     for k in ("ll", "rl"):
         x1, y1, x2, y2 = p[k]
-        out += limb(x1, y1, x2, y2, 30, legs)
-        out += rect(x2 - 24, y2 - 12, 48, 16, INK, 6)
-    out += rect(-bw/2, sh, bw, bh, color, 26, INK, 5)
-    if torso_deco:
-        out += torso_deco(bw, bh, sh)
-    else:
-        out += rect(-bw/2 + 12, sh + 18, bw - 24, 14, accent, 6)
-        out += rect(-bw/2 + 12, sh + bh - 40, bw - 24, 10, accent, 4)
+        n = math.hypot(x2 - x1, y2 - y1)
+        # the leg stops short of the foot so its round end stays inside the shoe
+        out += limb(x1, y1, x2 - (x2 - x1) * 16 / n, y2 - (y2 - y1) * 16 / n, 30, leg)
+        if bare:
+            out += band(along(x1, y1, x2, y2, 0.55, 0.8), "#ffffff", 30)
+        if hero == "Captain":
+            out += band(along(x1, y1, x2, y2, 0.4, 0.46), L["shirtDark"], 30)
+        out += rect(x2 - 24, y2 - 14, 48, 18, L["shoe"], 6, INK, 3)
+    tw, th = (v * heroes.PX for v in B["torso"])
+    out += part_art(heroes.torso_svg(hero, L, *B["torso"]), 0, sh + bh / 2, bw / tw, bh / th, tw, th)
     for k in ("la", "ra"):
         x1, y1, x2, y2 = p[k]
-        out += limb(x1, y1, x2, y2, 24, color)
-        out += circle(x2, y2, 15, hands, INK, 4)
+        out += limb(x1, y1, x2, y2, 24, sleeve)
+        if bare:
+            out += band(along(x1, y1, x2, y2, 0, 0.28), L["shirt"], 28)
+        if hero == "Captain":
+            out += band(along(x1, y1, x2, y2, 0.45, 0.52), L["shirtDark"], 24)
+        out += circle(x2, y2, 15, hand, INK, 4)
         out += joint(x1, y1)
-    out += joint(-22, hip) + joint(22, hip)
+    out += joint(-hip, hip_y) + joint(hip, hip_y)
     hy = sh - head_r + 6
     out += rect(-12, sh - 16, 24, 22, "#3a3d4f", 4, INK, 3)
-    out += circle(0, hy, head_r, skin, INK, 5)
-    if hair:
-        out += hair(hy, head_r)
-    if mark:
-        out += target_mark(head_r * 0.5, hy + head_r * 0.1, head_r * 0.24)
-    # face: two dots and a mouth line
+    f = head_r / (r * heroes.PX)  # comic units per unit of the level hero's head picture
+    D = 2 * r * heroes.PX
+    out += part_art(heroes.head_svg(hero, L, r), 0, hy, f, f, D, D)
+    # face: two dots and a mouth line, turned a little to the left
     if face == "plain":
         out += circle(-head_r * 0.35, hy - 6, 5, INK) + circle(-head_r * 0.02, hy - 6, 5, INK)
         out += path(f"M{-head_r*0.45},{hy+18} Q{-head_r*0.2},{hy+26} {head_r*0.05},{hy+18}", stroke=INK, sw=4)
@@ -118,52 +132,41 @@ def dummy(color, accent, head_r=46, body=(88, 120), pose="stand", mark=True, fac
         out += path(f"M{-head_r*0.45},{hy-4} q8,-10 16,0", stroke=INK, sw=4)
         out += path(f"M{-head_r*0.12},{hy-4} q8,-10 16,0", stroke=INK, sw=4)
         out += path(f"M{-head_r*0.5},{hy+14} Q{-head_r*0.2},{hy+34} {head_r*0.1},{hy+14} Z", fill=INK)
-    return out + extra
+    if face_marks:
+        out += face_marks(hy, head_r, L)
+    # the headgear sits on the head as the level hero's helmet part does
+    hw, hh = B["helmet"]
+    art = heroes.helmet_svg(hero, L, hw, hh, r * 1.45)
+    if hero == "Captain":  # the glass bubble, drawn round the head
+        out += part_art(art, 0, hy, f, f, 2.9 * r * heroes.PX, 2.9 * r * heroes.PX)
+    else:
+        out += part_art(art, 0, hy - B["helmetLift"] * heroes.PX * f, f, f, hw * heroes.PX, hh * heroes.PX)
+    return out
 
-def hair_arc(color, width=12):
-    return lambda hy, r: path(f"M{-r*0.8},{hy-r*0.45} Q0,{hy-r*1.25} {r*0.8},{hy-r*0.45}", stroke=color, sw=width)
+def lashes(hy, r, L):
+    return "".join(path(f"M{x - 6},{hy - 16} l-4,-6 M{x + 6},{hy - 16} l4,-6", stroke=INK, sw=3)
+                   for x in (-r * 0.35, -r * 0.02))
 
-def shirt_with_belt(bw, bh, sh):
-    return (rect(-bw/2 + 4, sh + bh - 34, bw - 8, 14, "#2b2b2b", 4) + rect(-10, sh + bh - 36, 20, 18, "#d7b24a", 3) +
-            path(f"M-14,{sh+4} L0,{sh+26} L14,{sh+4}", stroke="#2a5a96", sw=5))
+def moustache(hy, r, L):
+    return path(f"M{-r*0.5},{hy+16} Q{-r*0.2},{hy+6} {r*0.1},{hy+16}", stroke=L["hair"], sw=9)
 
-def dress(bw, bh, sh):
-    return (rect(-bw/2 + 2, sh + bh * 0.45, bw - 4, 14, "#b23550", 4) +
-            circle(-18, sh + bh * 0.75, 7, "#ffffff", op=0.8) + circle(0, sh + bh * 0.75, 7, "#ffffff", op=0.8) +
-            circle(18, sh + bh * 0.75, 7, "#ffffff", op=0.8))
-
-def stripes(bw, bh, sh):
-    return "".join(rect(-bw/2 + 6, sh + 24 + i * 34, bw - 12, 10, "#d8423a", 4) for i in range(4))
-
-def suit_panel(bw, bh, sh):
-    return (rect(-30, sh + 22, 60, 30, "#3a3f55", 8) + circle(-16, sh + 37, 7, "#ff5a4e") +
-            circle(0, sh + 37, 7, "#ffd34e") + circle(16, sh + 37, 7, "#57d36b") +
-            rect(-bw/2 + 8, sh + bh - 36, bw - 16, 12, "#7ad0ff", 4))
+def beard(hy, r, L):
+    return path(f"M{-r*0.55},{hy+r*0.45} Q{-r*0.2},{hy+r*0.95} {r*0.15},{hy+r*0.45} "
+                f"Q{-r*0.2},{hy+r*0.65} {-r*0.55},{hy+r*0.45} Z", fill=L["hair"], op=0.8)
 
 def dan(pose="stand", face="plain"):
-    return dummy("#3d7cc9", "#2a5a96", pose=pose, face=face, skin="#f1c7a0", legs="#3b3f4a",
-                 hair=hair_arc("#5a3a1e"), torso_deco=shirt_with_belt)
+    return dummy("Man", pose=pose, face=face)
 
 def mia(pose="stand", face="plain"):
-    def hair(hy, r):
-        return (path(f"M{-r*1.05},{hy+r*0.7} Q{-r*1.2},{hy-r*1.2} 0,{hy-r*1.05} Q{r*1.2},{hy-r*1.2} {r*1.05},{hy+r*0.7} "
-                     f"L{r*0.75},{hy+r*0.7} Q{r*0.7},{hy-r*0.4} 0,{hy-r*0.55} Q{-r*0.7},{hy-r*0.4} {-r*0.75},{hy+r*0.7} Z",
-                     fill="#c0562a", stroke=INK, sw=4))
-    return dummy("#e2506e", "#b23550", head_r=40, body=(70, 96), pose=pose, face=face, skin="#f6d2b4",
-                 legs="#f6d2b4", hair=hair, torso_deco=dress, mark=False)
+    return dummy("Girl", head_r=40, body=(70, 96), pose=pose, face=face, hip=18, face_marks=lashes)
 
 def bruno(pose="stand", face="grumpy"):
-    cheeks = lambda hy, r: (circle(-r*0.62, hy + r*0.3, r*0.2, "#f08a8a", op=0.7) + circle(r*0.3, hy + r*0.3, r*0.2, "#f08a8a", op=0.7) +
-                            hair_arc("#2b2b2b", 14)(hy, r))
-    return dummy("#f2f2ea", "#d8423a", head_r=56, body=(170, 150), pose=pose, face=face, skin="#e9b48c",
-                 legs="#6b4a2e", hair=cheeks, torso_deco=stripes, mark=False)
+    return dummy("Fat", head_r=56, body=(170, 150), pose=pose, face=face, hip=40, shoulder_in=22,
+                 shoulder_drop=22, face_marks=moustache)
 
 def captain(pose="stand", face="plain"):
-    body = dummy("#eef1f6", "#d8423a", head_r=50, body=(100, 124), pose=pose, face=face, mark=False,
-                 skin="#e0b890", legs="#b3bcc6", hair=hair_arc("#9aa0a8"), torso_deco=suit_panel)
-    helmet = circle(0, -280, 64, "#9fd3ff", INK, 5, op=0.45) + path("M-40,-318 q30,-22 64,-8", stroke="#ffffff", sw=8, op=0.8)
-    pack = rect(-62, -226, 22, 80, "#b9c0cc", 6, INK, 3)
-    return pack + body + helmet
+    pack = rect(-66, -226, 22, 80, heroes.LOOKS["Captain"]["shirtDark"], 6, INK, 3)
+    return pack + dummy("Captain", head_r=50, body=(100, 124), pose=pose, face=face, hip=26, face_marks=beard)
 
 def lab_bg(dark=False, tint="#2c3650"):
     wall = "#141a2b" if dark else tint
@@ -243,7 +246,8 @@ def intro_1():
     b += gravity_logo(800, 200, 110)
     b += rect(560, 560, 480, 40, "#59627c", 10, INK, 5) + rect(600, 600, 30, 100, "#3c4257") + rect(970, 600, 30, 100, "#3c4257")
     b += g(dan(face="plain"), 640, 516, 1, 90)  # lying on the test table
-    b += speaker(1360, 140)
+    # the speaker's shout takes the upper left, Dan's thought the free wall right of the light
+    b += speaker(90, 130)
     b += poly([(660, 300), (940, 300), (1000, 560), (600, 560)], "#7fd7ff", op=0.18)
     return frame(b)
 
@@ -443,6 +447,9 @@ def cloud(tail):
             out += poly([(170, 280), (270, 310), (80 - grow, 412 + grow * 0.3)], fill)
         elif tail == "right":
             out += poly([(630, 280), (530, 310), (720 + grow, 412 + grow * 0.3)], fill)
+        elif tail == "think":  # a thought: bubbles trailing off to the lower left
+            for (x, y, r) in ((120, 360, 24), (74, 388, 15), (46, 396, 9)):
+                out += circle(x, y, r + grow, fill)
         return out
 
     shadow = g(shape("#000000", 6), 8, 8).replace("<g ", '<g opacity="0.2" ', 1)
@@ -471,7 +478,8 @@ def hand():
     b = path("M88,20 q16,0 16,18 v90 q0,4 4,4 q4,-24 22,-22 q16,2 16,24 q6,-16 22,-14 q16,2 16,24 "
              "q8,-12 20,-10 q16,4 14,26 v70 q0,56 -44,86 h-78 q-26,-24 -48,-70 l-34,-70 "
              "q-8,-20 8,-28 q14,-6 26,10 l18,26 v-150 q0,-18 16,-18 z", "#ffe2c6", INK, 8)
-    b += rect(60, 340, 120, 40, "#4a6fd8", 10, INK, 6)
+    # the cuff closes round the wrist (x 96..174 where the palm ends at y 316), over its edge
+    b += rect(84, 300, 102, 46, "#4a6fd8", 10, INK, 6)
     return svg(b, 240, 400)
 
 def trail():
@@ -650,6 +658,7 @@ def write_art(out):
         out.write(f"sprites/comics/page_{name}.svg", svg(fn()))
     out.write("sprites/comics/cloud_left.svg", cloud("left"))
     out.write("sprites/comics/cloud_right.svg", cloud("right"))
+    out.write("sprites/comics/cloud_think.svg", cloud("think"))
     out.write("sprites/comics/cloud_shout.svg", shout_cloud())
     for name, fn in SPRITES.items():
         out.write(f"sprites/tutorial/{name}.svg", fn())
@@ -661,8 +670,8 @@ CLOUD_SIZE = [7.2, 3.78]
 # (picture, text key, cloud sprite, cloud x, y, scale)
 COMICS = {
     "Intro": ("", [
-        ("intro_1", "comics_intro_1", "shout", 4.3, 2.9, 0.8),
-        ("intro_1", "comics_intro_1b", "right", -3.4, 2.7, 0.8),
+        ("intro_1", "comics_intro_1", "shout", -4.02, 2.94, 0.78),
+        ("intro_1", "comics_intro_1b", "think", 4.78, 0.56, 0.8),
         ("intro_2", "comics_intro_2", "shout", -4.2, 2.9, 0.85),
         ("intro_3", "comics_intro_3", "left", -3.4, 2.9, 0.85),
     ]),

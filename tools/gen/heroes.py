@@ -1,7 +1,9 @@
 """Builds the four hero templates and their art from one bone table.
 
 Writes templates/heroes/{Man,Girl,Fat,Captain}.json, the SVG parts under
-sprites/heroes/<character>/ and the exit flash. Edit the tables here, not the generated files.
+sprites/heroes/<character>/, the menus' portraits (sprites/ui/pers_<character>[_gray].svg, drawn
+from the same parts so a hero looks alike in the level and on its card) and the exit flash.
+Edit the tables here, not the generated files.
 
 Each bone is a child of the hero's root with its own rigid body and collider. A bone with a
 parent carries a hinge joint to it; `anchor` is the joint point in the bone's own space (the
@@ -10,6 +12,7 @@ the table are the template's own; the hero sets the legs' and helmet's limits it
 """
 import json
 import math
+import re
 PX = 100  # SVG units per world unit
 
 # ---- builds ---------------------------------------------------------------------------------
@@ -398,7 +401,84 @@ def exit_anim(out):
     out.write("templates/heroes/ExitAnim.json", dump({"root": root}) + "\n")
 
 
+# ---- portraits ---------------------------------------------------------------------------------
+PORTRAIT = 200        # the portrait's square, in SVG units
+PORTRAIT_MARGIN = 8   # free space above the head and below the shoes
+ARM_SPREAD = 16       # degrees each arm swings out from the body, so the hands stand clear of it
+
+
+def svg_body(text):
+    """The drawing inside one of the part SVGs made above: its root element and comment removed."""
+    lines = text.splitlines(keepends=True)
+    return "".join(l for l in lines[1:] if not l.lstrip().startswith(("<!--", "</svg>")))
+
+
+def portrait_parts(name):
+    """(depth, centre x, centre y, width, height, body, turn, turn centre) of every drawn piece in
+    the standing pose, in world units with y up; the turn is about the piece's own point."""
+    b, L = BUILDS[name], LOOKS[name]
+    r = b["head"]
+    parts = []
+    for bone in bones(b):
+        p, (x, y), z = bone["part"], bone["pos"], bone["z"]
+        if p == "Torso":
+            parts.append((z, x, y, *b["torso"], torso_svg(name, L, *b["torso"]), 0, None))
+        elif p == "Head":
+            parts.append((z, x, y, 2 * r, 2 * r, head_svg(name, L, r), 0, None))
+            parts.append((z - 0.005, x, y, 2 * r, 2 * r, face_svg(name, L, r, "happy"), 0, None))
+        elif p == "Helmet":
+            art = helmet_svg(name, L, *b["helmet"], r * 1.45)
+            if name == "Captain":  # the bubble sits around the head, as in the template
+                parts.append((z - 0.01, x, y - b["helmetLift"], 2.9 * r, 2.9 * r, art, 0, None))
+            else:
+                parts.append((z, x, y, *b["helmet"], art, 0, None))
+        else:
+            w, h = b["arm"] if p.startswith("Hand") else b["leg"]
+            art = (arm_svg if p.startswith("Hand") else leg_svg)(name, L, w, h)
+            turn = ARM_SPREAD * (1 if x > 0 else -1) if p.startswith("Hand") else 0
+            parts.append((z, x, y, w, h, art, turn, bone["anchor"]))
+    return parts
+
+
+def portrait_svg(name):
+    parts = portrait_parts(name)
+    top = max(y + h / 2 for _, x, y, w, h, *_ in parts)
+    bottom = min(y - h / 2 for _, x, y, w, h, *_ in parts)
+    k = (PORTRAIT - 2 * PORTRAIT_MARGIN) / ((top - bottom) * PX)  # SVG units per part unit
+    body = ""
+    for z, x, y, w, h, art, turn, anchor in sorted(parts, key=lambda q: -q[0]):
+        W, H = w * PX, h * PX
+        cx = PORTRAIT / 2 + x * PX * k
+        cy = PORTRAIT_MARGIN + (top - y) * PX * k
+        t = f"translate({cx:.2f},{cy:.2f}) scale({k:.4f})"
+        if turn:  # an arm swings about its shoulder joint (the anchor, y up from its centre)
+            ay = -anchor[1] * PX
+            t += f" translate(0,{ay:g}) rotate({-turn}) translate(0,{-ay:g})"
+        body += f'  <g transform="{t} translate({-W / 2:g},{-H / 2:g})">\n{svg_body(art)}  </g>\n'
+    return svg(PORTRAIT, PORTRAIT, body, f"{name}: portrait from the level's parts")
+
+
+def greyed(text):
+    """A locked hero's portrait: every colour turned to a dim blue-grey of its brightness."""
+    def grey(m):
+        h = m.group(1)
+        if len(h) == 3:
+            h = "".join(c * 2 for c in h)
+        r, g, b = (int(h[i:i + 2], 16) for i in (0, 2, 4))
+        v = 52 + 0.5 * (0.299 * r + 0.587 * g + 0.114 * b)
+        return "#%02x%02x%02x" % (round(v), round(v), min(255, round(v + 12)))
+    return re.sub(r"#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})\b", grey, text)
+
+
+def portraits(out):
+    for name in BUILDS:
+        art = portrait_svg(name)
+        out.write(f"sprites/ui/pers_{name.lower()}.svg", art)
+        out.write(f"sprites/ui/pers_{name.lower()}_gray.svg", greyed(art))
+
+
 def generate(out):
     for n in BUILDS:
         template(out, n)
+    portraits(out)
     exit_anim(out)
