@@ -217,7 +217,7 @@ void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
   for (Drawable* dr : list->items()) {
     if (!dr->isAlive()) continue;
     const GameObject& go = dr->gameObject();
-    if (!cam.cullingMask.contains(go.layer()) || !go.activeInHierarchy()) continue;
+    if (!cam.cullingMask.contains(go.layer()) || (!go.activeInHierarchy() && !d.collectingHidden())) continue;
     items.push_back({go.transform().position().z, dr->drawOrder(), dr->creationIndex(), dr});
   }
   std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
@@ -230,6 +230,7 @@ void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
 
 void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts) {
   SDL_Renderer* r = d.sdl();
+  d.showing(scene);
   auto cams = Camera::allCameras(scene);
   if (cams.empty() || !cams.front()->clearBackground) {
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);

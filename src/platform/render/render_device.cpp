@@ -298,6 +298,10 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
 
 // ---- background rasterising ----
 
+RasterWorker::RasterWorker(int threads) : threadCount_(threads) {
+  if (threadCount_ <= 0) threadCount_ = std::clamp(int(std::thread::hardware_concurrency()) - 1, 2, 4);
+}
+
 RasterWorker::~RasterWorker() {
   {
     std::lock_guard lock(m_);
@@ -396,20 +400,23 @@ void setModulation(SDL_Texture* t, Color c) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
 }
 
-std::pair<int, int> RenderDevice::rasterSize(int w, int h, const void* owner) {
+std::pair<int, int> RenderDevice::rasterSize(int w, int h, const void* owner, bool* changing) {
   w = std::clamp(w, 1, 4096);
   h = std::clamp(h, 1, 4096);
+  if (changing) *changing = false;
   if (!owner) return {w, h};
   if (lastSize_.size() > 50000) lastSize_.clear();
   auto [it, fresh] = lastSize_.try_emplace(owner, w, h);
   bool steady = fresh || it->second == std::make_pair(w, h);
   it->second = {w, h};
   if (steady) return {w, h};
+  if (changing) *changing = true;
   return {quantizeRasterSize(w), quantizeRasterSize(h)};
 }
 
 SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int wantH, const void* owner) {
-  auto [w, h] = rasterSize(wantW, wantH, owner);
+  bool changing = false;
+  auto [w, h] = rasterSize(wantW, wantH, owner, &changing);
   auto key = std::make_tuple(path, w, h);
   auto it = files_.find(key);
   if (it != files_.end()) {
@@ -422,29 +429,27 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int w
     worker_->add(key, Resources::path(path));
     return nullptr;
   }
-  std::optional<Raster> r;
-  if (worker_) {
-    r = worker_->takeDone(key);
-    // The scene that was readied behind a loading screen settles into sizes near those it was
-    // readied at: draw those for the few frames the exact ones take to come.
-    if (!r)
-      if (Entry* near = standIn(path, w, h)) {
-        worker_->add(key, Resources::path(path));
-        touch(*near);
-        return prepare(*near);
-      }
-    if (!r) r = worker_->take(key);
-  }
+  if (!worker_) worker_ = std::make_unique<RasterWorker>();
+  std::optional<Raster> r = worker_->takeDone(key);
+  // A raster of the same picture at a near size (or, while its size keeps changing, at any
+  // size) is drawn scaled for the few frames the exact one takes to come from the workers.
+  if (!r)
+    if (Entry* near = standIn(path, w, h, changing)) {
+      worker_->add(key, Resources::path(path));
+      touch(*near);
+      return prepare(*near);
+    }
+  if (!r) r = worker_->take(key);
   if (!r) r = rasteriseFile(Resources::path(path), w, h);
   addFile(key, *r);
   return prepare(files_[key]);
 }
 
-RenderDevice::Entry* RenderDevice::standIn(const std::string& path, int w, int h) {
+RenderDevice::Entry* RenderDevice::standIn(const std::string& path, int w, int h, bool anySize) {
   Entry* best = nullptr;
-  float bestOff = 0.25f;  // at most a quarter off on either axis
+  float bestOff = anySize ? 1e9f : 0.25f;  // else at most a quarter off on either axis
   for (auto it = files_.lower_bound(std::make_tuple(path, 0, 0)); it != files_.end() && std::get<0>(it->first) == path; ++it) {
-    if (!it->second.warmed || !it->second.tex) continue;
+    if (!it->second.tex) continue;
     float off = std::max(std::fabs(float(std::get<1>(it->first)) / float(w) - 1), std::fabs(float(std::get<2>(it->first)) / float(h) - 1));
     if (off < bestOff) {
       bestOff = off;
@@ -471,6 +476,7 @@ void RenderDevice::adoptFinished(Uint64 budgetMs) {
 void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed) {
   Entry e;
   e.warmed = warmed;
+  e.madeAt = frame_;
   if (r.surface) {
     e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
     e.opaque = r.opaque;
@@ -682,6 +688,24 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   return {prepare(e), e.w, e.h};
 }
 
+void RenderDevice::collect(const Scene& scene, bool hiddenToo) {
+  collecting_ = true;
+  collectingHidden_ = hiddenToo;
+  collectScene(*this, scene);
+  collecting_ = collectingHidden_ = false;
+}
+
+void RenderDevice::showing(const Scene& scene) {
+  if (&scene == shownScene_ && scene.name() == shownName_) return;
+  shownScene_ = &scene;
+  shownName_ = scene.name();
+  // What the scene shows first goes first.
+  collect(scene, false);
+  collect(scene, true);
+  wantedTexts_.clear();
+  wantedProcedural_.clear();
+}
+
 void RenderDevice::warmUp(const Scene& next) {
   if (&next != warmScene_ || next.name() != warmName_) {
     warmScene_ = &next;
@@ -689,9 +713,8 @@ void RenderDevice::warmUp(const Scene& next) {
     if (worker_) worker_->clear();
     wantedTexts_.clear();
     wantedProcedural_.clear();
-    collecting_ = true;
-    collectScene(*this, next);
-    collecting_ = false;
+    collect(next, false);
+    collect(next, true);
   }
   // Textures of what is ready, within a few milliseconds of this frame.
   constexpr Uint64 kBudgetMs = 3;
@@ -728,11 +751,14 @@ void RenderDevice::endFrame() {
   }
   constexpr size_t kBudget = 192u << 20;
   if (bytes_ <= kBudget && texts_.size() < 4000) return;
-  // Drop what was not drawn in the last few frames.
+  // Drop what was not drawn in the last few frames, but for pictures made ahead a short while ago
+  // (what a scene keeps hidden until it shows it).
+  constexpr uint64_t kAheadFrames = 60 * 60;
   auto sweep = [&](auto& m, auto entryOf) {
     for (auto it = m.begin(); it != m.end();) {
       Entry& e = entryOf(it->second);
-      if (e.lastUse + 2 < frame_) {
+      bool keptAhead = e.warmed && e.lastUse == e.madeAt && e.madeAt + kAheadFrames > frame_;
+      if (e.lastUse + 2 < frame_ && !keptAhead) {
         if (e.tex) SDL_DestroyTexture(e.tex);
         bytes_ -= e.bytes;
         it = m.erase(it);

@@ -36,7 +36,8 @@ Raster rasteriseFile(const std::string& fullPath, int w, int h);
 class RasterWorker {
  public:
   using Key = std::tuple<std::string, int, int>;  // asset path, width, height
-  explicit RasterWorker(int threads = 2) : threadCount_(threads) {}
+  // Threads are started as work comes, up to `threads` (default: a few, leaving a core free).
+  explicit RasterWorker(int threads = 0);
   ~RasterWorker();
   void add(const Key& key, std::string fullPath);
   // The picture for key: at once when done, after waiting when it is being made; nullopt when
@@ -107,6 +108,11 @@ class RenderDevice {
   // would draw at this size and queues the picture files on background threads; each call then
   // makes textures of what is ready, a few milliseconds' worth. Call once per frame while it waits.
   void warmUp(const Scene& next);
+  // Called as each frame of `scene` begins. The first frame of a scene queues the pictures of
+  // everything in it on the worker threads, what shows first, then what is hidden (comic pages
+  // to come, menus, windows): what the frame draws is taken from the workers as they finish it
+  // (the frame rasterises the queued ones itself meanwhile), the rest is made while it shows.
+  void showing(const Scene& scene);
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
   // Whether a texture of the file at exactly w x h is in the cache.
@@ -114,6 +120,8 @@ class RenderDevice {
   // True while warmUp walks a scene: the getters only note what is asked and answer null, and
   // nothing may be drawn.
   bool collecting() const { return collecting_; }
+  // While collecting: hidden objects and canvases are walked too.
+  bool collectingHidden() const { return collecting_ && collectingHidden_; }
 
  private:
   RenderDevice() = default;
@@ -124,23 +132,29 @@ class RenderDevice {
     uint64_t lastUse = 0;
     bool opaque = false;
     bool warmed = false;  // made on the worker (ahead of its first draw, or to replace a stand-in)
+    uint64_t madeAt = 0;
   };
   static SDL_Texture* prepare(const Entry& e);
   // Textures of pictures the worker has finished, for up to budgetMs of this frame.
   void adoptFinished(Uint64 budgetMs);
   // A texture the worker made of the same file at a size near w x h, to draw (scaled) until the
   // exact one is ready.
-  Entry* standIn(const std::string& path, int w, int h);
+  Entry* standIn(const std::string& path, int w, int h, bool anySize);
   void clearCaches();
   void touch(Entry& e) { e.lastUse = frame_; }
   // The raster size to use for a wanted size: exact while steady, rounded while changing.
-  std::pair<int, int> rasterSize(int w, int h, const void* owner);
+  std::pair<int, int> rasterSize(int w, int h, const void* owner, bool* changing = nullptr);
 
   using TextKey = std::tuple<std::string, int, bool, int, int>;
   using ProceduralKey = std::tuple<Procedural, int, int>;
   void addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed = false);
 
   bool collecting_ = false;
+  bool collectingHidden_ = false;
+  const Scene* shownScene_ = nullptr;
+  std::string shownName_;
+  // Queues the pictures `scene` draws (then, with hiddenToo, those of its hidden parts).
+  void collect(const Scene& scene, bool hiddenToo);
   const Scene* warmScene_ = nullptr;
   std::string warmName_;
   std::vector<TextKey> wantedTexts_;

@@ -319,9 +319,9 @@ bool isRaycastTarget(const GameObject& go) {
 
 // Canvases that are not inside another canvas (nested ones lay out as elements of their parent),
 // in drawing order.
-std::vector<Canvas*> shownCanvases(Scene& scene) {
+std::vector<Canvas*> shownCanvases(Scene& scene, bool hiddenToo = false) {
   std::vector<Canvas*> cs;
-  for (Canvas* c : scene.findObjectsOfType<Canvas>()) {
+  for (Canvas* c : scene.findObjectsOfType<Canvas>(hiddenToo)) {
     if (!c->enabled()) continue;
     Transform* parent = c->gameObject().transform().parent();
     if (parent && parent->gameObject().getComponentInParent<Canvas>()) continue;
@@ -332,13 +332,14 @@ std::vector<Canvas*> shownCanvases(Scene& scene) {
 }
 
 // Every shown element in drawing order with its placement.
-void collect(GameObject& go, const ElementPlacement& p, std::vector<std::pair<GameObject*, ElementPlacement>>& out) {
+void collect(GameObject& go, const ElementPlacement& p, std::vector<std::pair<GameObject*, ElementPlacement>>& out,
+             bool hiddenToo = false) {
   out.push_back({&go, p});
   for (Transform* ch : go.transform().children()) {
     GameObject& c = ch->gameObject();
-    if (!c.activeSelf()) continue;
+    if (!c.activeSelf() && !hiddenToo) continue;
     if (auto* nested = c.getComponent<Canvas>(); nested && !nested->enabled()) continue;
-    collect(c, placeChildOf(p, c), out);
+    collect(c, placeChildOf(p, c), out, hiddenToo);
   }
 }
 
@@ -373,11 +374,11 @@ bool sameIgnoreCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::vector<std::pair<GameObject*, ElementPlacement>> shownElements(Scene& scene, int w, int h) {
+std::vector<std::pair<GameObject*, ElementPlacement>> shownElements(Scene& scene, int w, int h, bool hiddenToo) {
   std::vector<std::pair<GameObject*, ElementPlacement>> out;
-  for (Canvas* c : shownCanvases(scene)) {
-    if (!c->gameObject().activeInHierarchy()) continue;
-    collect(c->gameObject(), canvasPlacement(*c, w, h), out);
+  for (Canvas* c : shownCanvases(scene, hiddenToo)) {
+    if (!c->gameObject().activeInHierarchy() && !hiddenToo) continue;
+    collect(c->gameObject(), canvasPlacement(*c, w, h), out, hiddenToo);
   }
   return out;
 }

@@ -208,7 +208,7 @@ namespace fw {
 
 void ui::drawCanvases(RenderDevice& d, const Scene& scene) {
   float H = float(d.height());
-  auto els = shownElements(const_cast<Scene&>(scene), d.width(), d.height());
+  auto els = shownElements(const_cast<Scene&>(scene), d.width(), d.height(), d.collectingHidden());
   KeyNavigation* nav = UISystem::activeNavigation(const_cast<Scene&>(scene));
   const GameObject* ring = nav && nav->ringShown() ? nav->focused.get() : nullptr;
   const float canvasScale = nav && ring ? placementOf(nav->gameObject(), d.width(), d.height()).scale.y : 1;

@@ -11,6 +11,8 @@
 #include "platform/render/render_device.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
+#include "platform/render/render.h"
+#include "platform/ui/ui.h"
 #include "test_support.h"
 
 using namespace fw;
@@ -164,6 +166,48 @@ TEST_F(Raster, ASizeNearAReadiedOneDrawsThatOneUntilItsOwnIsMade) {
                      [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 44, 20)) == std::make_pair(44, 20); }));
   // Far from any readied size (more than a quarter off), the picture is made on the spot.
   EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 80, 20)), std::make_pair(80, 20));
+}
+
+TEST_F(Raster, AShownScenesHiddenPicturesAreMadeWhileItShows) {
+  // A page to come (an inactive sprite) and a window not open yet (an inactive canvas).
+  auto s = waitingScene();
+  GameObject* page = s->createObject("Page");
+  auto* sr = page->addComponent<SpriteRenderer>();
+  sr->sprite = Sprite("sprites/disc.svg");
+  sr->size = {2, 3};
+  page->setActive(false);
+  GameObject* cv = s->createObject("Window");
+  cv->addComponent<ui::Canvas>();
+  GameObject* pic = s->createObject("Pic", &cv->transform());
+  auto* rt = pic->addComponent<ui::RectTransform>();
+  rt->size = {480, 240};  // 32 x 16 pixels: a 960-wide canvas on the 64-pixel square
+  pic->addComponent<ui::Image>()->sprite = Sprite("sprites/glass.svg");
+  cv->setActive(false);
+  Screen::setSize(64, 64);
+  drawScene(*device, *s, {});
+  // What shows is drawn in that frame; what is hidden comes from the workers meanwhile.
+  EXPECT_TRUE(device->hasFile("sprites/frame.svg", 40, 20));
+  auto hiddenReady = [&] { return device->hasFile("sprites/disc.svg", 20, 30) && device->hasFile("sprites/glass.svg", 32, 16); };
+  EXPECT_TRUE(within([&] { device->endFrame(); }, hiddenReady));
+  // Shown later, they are not read again.
+  std::filesystem::remove(dir.path() + "/sprites/disc.svg");
+  page->setActive(true);
+  drawScene(*device, *s, {});
+  EXPECT_TRUE(device->hasFile("sprites/disc.svg", 20, 30));
+}
+
+TEST_F(Raster, WhileASizeKeepsChangingTheNearestRasterStandsIn) {
+  int owner = 0;
+  // A window growing frame by frame: only its first size is made on the spot.
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 10, 10, &owner)), std::make_pair(10, 10));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 120, &owner)), std::make_pair(10, 10));
+  // The (rounded) size asked meanwhile arrives from the workers and stands in once the size
+  // settles, until the exact one follows.
+  const int qw = quantizeRasterSize(200), qh = quantizeRasterSize(120);
+  EXPECT_TRUE(within([&] { device->endFrame(); }, [&] { return device->hasFile("sprites/frame.svg", qw, qh); }));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 120, &owner)), std::make_pair(qw, qh));
+  EXPECT_TRUE(within([&] { device->endFrame(); },
+                     [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 200, 120, &owner)) == std::make_pair(200, 120); }));
 }
 
 TEST_F(Raster, TexturesOfPicturesMadeInCodeGoWithTheirPictures) {
