@@ -329,8 +329,8 @@ def impact_bay_bg():
 def fat_1():
     b = impact_bay_bg()
     b += crash_wall(1100)
-    b += g(bruno(pose="sit", face="grumpy"), 980, 700, 1.15)
-    for k, (sx, sy) in enumerate(((900, 220), (1010, 190), (1080, 250))):
+    b += g(bruno(pose="sit", face="grumpy"), 980, 795, 1.15)  # sitting on the floor, legs out
+    for k, (sx, sy) in enumerate(((900, 330), (1000, 290), (1090, 340))):
         b += spark(sx, sy, 0.5, "#ffe45c")
     b += g(dan(pose="scratch"), 330, 700, 1.0) + g(mia(), 500, 700, 0.95)
     return frame(b)
@@ -348,7 +348,8 @@ def fat_3():
     for i in range(9):
         b += poly([(250 + i * 70, 700), (285 + i * 70, 610), (320 + i * 70, 700)], "#b9c0cc", INK, 4)
     b += g(bruno(pose="stand", face="surprised"), 1120, 700, 1.2)
-    b += ellipse(1090, 310, 22, 12, "#5f7595", op=0.9) + path("M1072,300 q18,-10 36,0", stroke=INK, sw=4)  # the dent
+    # the dent, in the crown of his hat
+    b += ellipse(1110, 296, 20, 9, heroes.LOOKS["Fat"]["helmetDark"]) + path("M1094,290 q16,-9 32,0", stroke=INK, sw=4)
     b += g(dan(face="happy"), 200, 700, 0.9)
     return frame(b)
 

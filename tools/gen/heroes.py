@@ -158,6 +158,11 @@ def face_svg(name, L, r, mood):
                        f'  <path d="M{c+s*(ex+8):g} {ey-10:g} L{c+s*(ex-6):g} {ey-4:g}" stroke="#1d2330" stroke-width="3.5"/>\n'
                        for s in (-1, 1))
         mouth = f'  <path d="M{c-12:g} {c+20:g} Q{c:g} {c+10:g} {c+12:g} {c+20:g}" fill="none" stroke="#5a1e1e" stroke-width="3.5"/>\n'
+    elif mood == "smile":  # the portraits' calm face: bright eyes and a small smile
+        eyes = "".join(f'  <circle cx="{c+s*ex:g}" cy="{ey:g}" r="4.5" fill="{e}"/>\n'
+                       f'  <circle cx="{c+s*ex+1.5:g}" cy="{ey-1.5:g}" r="1.5" fill="#ffffff"/>\n' for s in (-1, 1))
+        mouth = (f'  <path d="M{c-10:g} {c+13:g} Q{c:g} {c+22:g} {c+10:g} {c+13:g}" fill="none" stroke="#5a1e1e" '
+                 f'stroke-width="3.5" stroke-linecap="round"/>\n')
     else:  # disorient: spiral eyes, wobbly mouth
         eyes = "".join(f'  <path d="M{c+s*ex:g} {ey:g} m-1 0 a2 2 0 1 1 2 2 a4 4 0 1 1 -4 -4 a6 6 0 1 1 6 6" '
                        f'fill="none" stroke="{e}" stroke-width="2"/>\n' for s in (-1, 1))
@@ -425,7 +430,7 @@ def portrait_parts(name):
             parts.append((z, x, y, *b["torso"], torso_svg(name, L, *b["torso"]), 0, None))
         elif p == "Head":
             parts.append((z, x, y, 2 * r, 2 * r, head_svg(name, L, r), 0, None))
-            parts.append((z - 0.005, x, y, 2 * r, 2 * r, face_svg(name, L, r, "happy"), 0, None))
+            parts.append((z - 0.005, x, y, 2 * r, 2 * r, face_svg(name, L, r, "smile"), 0, None))
         elif p == "Helmet":
             art = helmet_svg(name, L, *b["helmet"], r * 1.45)
             if name == "Captain":  # the bubble sits around the head, as in the template
