@@ -110,9 +110,10 @@ void LevelMenu::loadLevelName(std::string s) {
   std::string level = std::string(LevelCatalogue::LEVELS_FOLDER) + s;
   if (auto c = comicsScheduler().showBefore(s)) {
     comicsScheduler().loadAfterComics = level;
-    LoadScene::load("Comics/" + *c);
+    LoadScene::load("Comics/" + *c, true);
   } else {
-    LoadScene::load(level);
+    // The menu is all canvas: the loading screen shows it behind, not a bare background.
+    LoadScene::load(level, true);
   }
 }
 

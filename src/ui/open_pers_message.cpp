@@ -19,7 +19,8 @@ void OpenPersMessage::tutorClick() {
   if (!timeSetted || float(fw::Time::time()) - timeStart <= 1) return;
   timeSetted = false;  // one tap leaves
   const std::string& next = gameState().afterPersMessage;
-  LoadScene::load(next.empty() ? std::string("LevelMenu") : next);
+  // The announcement is drawn on its canvas: the loading screen shows it fading behind.
+  LoadScene::load(next.empty() ? std::string("LevelMenu") : next, true);
 }
 
 FW_REGISTER(OpenPersMessage, fw::Component) {

@@ -173,3 +173,33 @@ TEST_F(LoadSceneTest, ALevelNotBuiltYetLeadsToTheComingSoonScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// Leaving a screen whose words are on a canvas (a comic page, a menu) keeps them in the picture;
+// leaving a level keeps only what its cameras draw.
+TEST_F(LoadSceneTest, TheCaptureKeepsTheCanvasesWhenAsked) {
+  for (bool withUi : {false, true}) {
+    SCOPED_TRACE(withUi);
+    fw::Scene& s = newScene("Somewhere");
+    s.createObject("Cam")->addComponent<fw::Camera>()->backgroundColor = {1, 0, 0, 1};
+    fw::GameObject* canvas = s.createObject("Canvas");
+    canvas->addComponent<fw::ui::Canvas>();
+    fw::GameObject* label = s.createObject("Label");
+    label->transform().setParent(&canvas->transform(), false);
+    label->addComponent<fw::ui::RectTransform>()->size = {400, 200};
+    label->addComponent<fw::ui::Image>()->color = {0, 1, 0, 1};
+    LoadScene::load("ComingSoon", withUi);
+    fw::RenderOptions opts;
+    opts.ui = true;
+    fw::Image drawn = fw::renderSceneToImage(s, 64, 36, opts);
+    opts.ui = false;
+    fw::Image camerasOnly = fw::renderSceneToImage(s, 64, 36, opts);
+    ASSERT_NE(drawn.bytes(), camerasOnly.bytes());
+    ASSERT_TRUE(fallwise::gameState().loading.lastFrame);
+    EXPECT_EQ(fallwise::gameState().loading.lastFrame->bytes(), withUi ? drawn.bytes() : camerasOnly.bytes());
+    frames(1);
+  }
+}
+
+}  // namespace
