@@ -117,20 +117,21 @@ def dummy(hero, head_r=46, body=(88, 120), pose="stand", face="plain", hip=22, s
     f = head_r / (r * heroes.PX)  # comic units per unit of the level hero's head picture
     D = 2 * r * heroes.PX
     out += part_art(heroes.head_svg(hero, L, r), 0, hy, f, f, D, D)
-    # face: two dots and a mouth line, turned a little to the left
+    # face: two dots and a mouth line, turned a little to the left; the eyes are the hero's colour
+    eye = L["eye"]
     if face == "plain":
-        out += circle(-head_r * 0.35, hy - 6, 5, INK) + circle(-head_r * 0.02, hy - 6, 5, INK)
+        out += circle(-head_r * 0.35, hy - 6, 5, eye) + circle(-head_r * 0.02, hy - 6, 5, eye)
         out += path(f"M{-head_r*0.45},{hy+18} Q{-head_r*0.2},{hy+26} {head_r*0.05},{hy+18}", stroke=INK, sw=4)
     elif face == "surprised":
-        out += circle(-head_r * 0.35, hy - 8, 7, INK) + circle(-head_r * 0.02, hy - 8, 7, INK)
+        out += circle(-head_r * 0.35, hy - 8, 7, eye) + circle(-head_r * 0.02, hy - 8, 7, eye)
         out += ellipse(-head_r * 0.18, hy + 20, 9, 12, INK)
     elif face == "grumpy":
         out += line(-head_r*0.5, hy-20, -head_r*0.2, hy-12, INK, 4) + line(-head_r*0.15, hy-12, head_r*0.12, hy-20, INK, 4)
-        out += circle(-head_r * 0.35, hy - 4, 5, INK) + circle(-head_r * 0.02, hy - 4, 5, INK)
+        out += circle(-head_r * 0.35, hy - 4, 5, eye) + circle(-head_r * 0.02, hy - 4, 5, eye)
         out += path(f"M{-head_r*0.45},{hy+24} Q{-head_r*0.2},{hy+14} {head_r*0.05},{hy+24}", stroke=INK, sw=4)
     elif face == "happy":
-        out += path(f"M{-head_r*0.45},{hy-4} q8,-10 16,0", stroke=INK, sw=4)
-        out += path(f"M{-head_r*0.12},{hy-4} q8,-10 16,0", stroke=INK, sw=4)
+        out += path(f"M{-head_r*0.45},{hy-4} q8,-10 16,0", stroke=eye, sw=4)
+        out += path(f"M{-head_r*0.12},{hy-4} q8,-10 16,0", stroke=eye, sw=4)
         out += path(f"M{-head_r*0.5},{hy+14} Q{-head_r*0.2},{hy+34} {head_r*0.1},{hy+14} Z", fill=INK)
     if face_marks:
         out += face_marks(hy, head_r, L)
