@@ -478,6 +478,8 @@ void Boss2::Control::awake() {
 void Boss2::Control::paint(bool lit) {
   if (auto* r = getComponent<fw::Renderer>()) r->material.setColor(lit ? fw::Color::white() : fw::Color(0, 0, 0, 1));
   if (light) light->setActive(lit);
+  // A black panel alone is lost against a dark level: the spent face goes over it.
+  if (fw::GameObject* spent = gameObject().find("Spent")) spent->setActive(!lit);
 }
 
 void Boss2::Control::activate() {

@@ -101,6 +101,22 @@ TEST_F(Boss2Test, APanelDisorientsItForFiveSeconds) {
   EXPECT_NEAR(boss->transform().position().x, 0, 0.05f) << "the spring brings it back";
 }
 
+// A used panel shows its spent face over the dark one, so it still reads against a dark level.
+TEST_F(Boss2Test, AUsedPanelShowsItsSpentFaceUntilItLightsAgain) {
+  harmless();
+  fw::GameObject* spent = find("Panel/Spent");
+  ASSERT_TRUE(spent);
+  EXPECT_FALSE(spent->activeSelf());
+  touchPanel();
+  EXPECT_TRUE(spent->activeSelf());
+  EXPECT_FALSE(find("Panel/Light")->activeSelf());
+  panel()->activate();
+  EXPECT_FALSE(spent->activeSelf());
+  EXPECT_TRUE(find("Panel/Light")->activeSelf());
+  panel()->deactivate();
+  EXPECT_TRUE(spent->activeSelf()) << "a panel darkened by a checkpoint looks spent too";
+}
+
 TEST_F(Boss2Test, APanelDoesNothingWhileTheLasersAreOff) {
   harmless();
   touchPanel();

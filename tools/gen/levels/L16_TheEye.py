@@ -2,12 +2,13 @@
 beams round it. A corridor runs round the chamber; the beams reach into it only through three
 windows: one over the floor's run, one in the right side and one under the ceiling's. Each bomb
 waits beside the eye and flies into it on one turn: the left one on right, the one under it on up,
-the right one on left. Each run starts over a control panel, which stuns the eye and puts its
-lasers out until a bomb hits and a moment after; so wait in the corner until the beams are back,
-then go: right along the floor, up the right side, left along the ceiling. The data disk lies on
-the floor under the eye, taken on the way to the first corner; a turn up from that corner before
-the beams are back crosses the right window under fire. Three hits and the eye falls apart. The
-captain's field moves only what is near him, so he catches each bomb as he passes it."""
+the right one on left. A control panel where a run starts stuns the eye and puts its lasers out
+until a bomb hits and a moment after; so wait in the corner until the beams are back, then go:
+right along the floor, up the right side, left along the ceiling. The data disk lies on the floor
+under the eye, taken on the way to the first corner. The bomb under the eye is quick: it hits
+before the climb reaches the right panel, so the beams keep sweeping there; watch one pass the
+right window, then climb. Three hits and the eye falls apart. The captain's field moves only what
+is near him, so he catches each bomb as he passes it."""
 from .builder import Look
 from .boss2_parts import bomb, eye_boss, panel
 
