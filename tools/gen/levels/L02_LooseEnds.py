@@ -1,7 +1,7 @@
-"""Loose Ends: a stack of crates sits on the exit in the far corner, over a pit of dead space.
-Straight over (right, down) the hero lands on the crates. The way: left first, so the crates
-fly across the pit against the hero's block while he stays on top of it; down, and the pit
-eats them; then right and down to the exit."""
+"""Loose Ends: a stack of crates fills the far corner beside the exit, over a pit of dead space.
+Straight over (right, down) the hero lands on the crates, too high for the door. The way: left
+first, so the crates fly across the pit against the hero's block while he stays on top of it;
+down, and the pit eats them; then right, down the far wall to the step, and left into the exit."""
 from .builder import Look, XMAX, YMAX, pit_svg
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
@@ -19,12 +19,12 @@ WALLS = "rust"  # the wall pack
 def build(L):
     L.frame()
     L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
-    L.rim_wall(4.5, -YMAX, XMAX, -3.5, "RightStep", border=0.3, mode="BigPolygon")
-    L.dead(-5.0, -YMAX, 4.5, -3.9, art="pit.svg")
+    L.rim_wall(3.3, -YMAX, XMAX, -3.5, "RightStep", border=0.3, mode="BigPolygon")
+    L.dead(-5.0, -YMAX, 3.3, -3.9, art="pit.svg")
     L.hero(-6.8, 0.45)
     for cx in (6.6, 7.8):
         for cy in (-2.9, -1.7):
             L.crate(cx, cy, 1.2, mass=2.0)
-    L.exit(7.5, -2.25)
+    L.exit(4.5, -2.25)
     L.sign(0, -2.5, "warning")
     L.sign(-6.8, 2.5, "arrow", 180)
