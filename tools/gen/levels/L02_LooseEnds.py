@@ -1,7 +1,8 @@
 """Loose Ends: a stack of crates fills the far corner beside the exit, over a pit of dead space.
-Straight over (right, down) the hero lands on the crates, too high for the door. The way: left
-first, so the crates fly across the pit against the hero's block while he stays on top of it;
-down, and the pit eats them; then right, down the far wall to the step, and left into the exit."""
+Straight over (right, down) the hero lands on the crates, and the awning over the exit keeps
+him out of its door from above. The way: left first, so the crates fly across the pit against
+the hero's block while he stays on top of it; down, and the pit eats them; then right, down
+the far wall to the step, and left under the awning into the exit."""
 from .builder import Look, XMAX, YMAX, pit_svg
 
 # background top, background bottom (also the camera's colour), accent, wall fill, wall rim, crate, motif
@@ -21,6 +22,8 @@ def build(L):
     L.wall(-XMAX, -YMAX, -5.0, -0.6, "HeroBlock")
     L.rim_wall(3.3, -YMAX, XMAX, -3.5, "RightStep", border=0.3, mode="BigPolygon")
     L.dead(-5.0, -YMAX, 3.3, -3.9, art="pit.svg")
+    # Over the exit, high enough for the crates to fly left under it.
+    L.wall(3.3, -0.95, 6.0, -0.65, "Awning")
     L.hero(-6.8, 0.45)
     for cx in (6.6, 7.8):
         for cy in (-2.9, -1.7):
