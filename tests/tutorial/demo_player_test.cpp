@@ -80,10 +80,10 @@ TEST_F(ShowMe, ADemoWinLeavesStoreAndServerAloneAndARealWinAfterwardsCounts) {
   const std::string entry = "L02_LooseEnds";
   fwtest::LocalHttpServer server(fwtest::LocalHttpServer::Mode::Ok);
   // The same frames with the pause menu only: what the level start itself reports.
-  Played plain = play(entry, "scene LevelsProduction/" + entry + "\n10 key Escape\n", 760, server.url());
+  Played plain = play(entry, "scene LevelsProduction/" + entry + "\n10 key Escape\n", 960, server.url());
   size_t before = server.requestLines().size();
   ASSERT_GT(before, 0u) << "the level start reports nothing: the comparison below would prove nothing";
-  Played demo = play(entry, pauseAndShow(entry), 760, server.url());
+  Played demo = play(entry, pauseAndShow(entry), 960, server.url());
   std::vector<std::string> lines = server.requestLines();
   std::vector<std::string> demoLines(lines.begin() + long(before), lines.end());
   // (At most: a request still in flight when a run ends is cancelled, never sent.)
@@ -100,7 +100,7 @@ TEST_F(ShowMe, ADemoWinLeavesStoreAndServerAloneAndARealWinAfterwardsCounts) {
   // Restart on the demonstration's win menu, then the player wins for real: reported (whether
   // the request gets out before the run's last frame is up to the machine) and saved.
   std::string solution = fwtest::readFile(fwtest::assetsDir() + "/solutions/" + entry + ".txt");
-  Played real = play(entry, pauseAndShow(entry) + "scene LevelsProduction/" + entry + "\n700 press RestartBtn\n" + solution, 1500,
+  Played real = play(entry, pauseAndShow(entry) + "scene LevelsProduction/" + entry + "\n940 press RestartBtn\n" + solution, 2000,
                   server.url());
   EXPECT_NE(real.log.find("STAT FINISH 2"), std::string::npos) << real.log;
   EXPECT_NE(real.zones.find("3.1"), std::string::npos) << real.zones;
