@@ -112,9 +112,6 @@ def extra_motif(w, h, accent, motif):
     elif motif == "conveyor":
         from .conveyor_parts import background_motif as conveyor_motif
         parts += conveyor_motif(w, h, accent)
-    elif motif == "conveyor":
-        from .conveyor_parts import background_motif as conveyor_motif
-        parts += conveyor_motif(w, h, accent)
     elif motif == "eye":
         from .boss2_parts import eye_motif
         parts += eye_motif(w, h, accent)
