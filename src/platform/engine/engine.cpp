@@ -43,10 +43,19 @@ bool Engine::requestScene(const std::string& name) {
     if (onLoadError) onLoadError(msg);
     return false;
   }
+  // A held load that this request replaces never comes in: it ends as failed, so whatever
+  // waits on it (the loading screen) goes on.
+  dropPendingOp();
   pending_ = full;
-  pendingOp_.reset();
   prepared_.reset();
   return true;
+}
+
+void Engine::dropPendingOp() {
+  if (!pendingOp_) return;
+  pendingOp_->failed = true;
+  pendingOp_->isDone = true;
+  pendingOp_.reset();
 }
 
 std::shared_ptr<AsyncOperation> Engine::requestSceneAsync(const std::string& name) {
@@ -64,11 +73,7 @@ std::shared_ptr<AsyncOperation> Engine::requestSceneAsync(const std::string& nam
 void Engine::cancelPendingScene() {
   pending_.clear();
   prepared_.reset();
-  if (pendingOp_) {
-    pendingOp_->failed = true;
-    pendingOp_->isDone = true;
-    pendingOp_.reset();
-  }
+  dropPendingOp();
 }
 
 void Engine::install(std::unique_ptr<Scene> s) {
@@ -102,11 +107,7 @@ void Engine::applyPending() {
     } catch (const LoadError& e) {
       Log::error(e.what());
       pending_.clear();
-      if (pendingOp_) {
-        pendingOp_->failed = true;
-        pendingOp_->isDone = true;
-        pendingOp_.reset();
-      }
+      dropPendingOp();
       if (onLoadError) onLoadError(e.what());
       return;
     }

@@ -36,7 +36,8 @@ class Engine {
   void clearHooks();
 
   // Replace the running scene at the next frame's switch. Answers false (and logs one line) when
-  // no scene has that name; the running scene then stays.
+  // no scene has that name; the running scene then stays. A switch still pending is replaced,
+  // and its operation (if it had one) ends as failed.
   bool requestScene(const std::string& name);
   std::shared_ptr<AsyncOperation> requestSceneAsync(const std::string& name);
   // The scene loaded for a switch whose operation holds its activation back; null otherwise.
@@ -64,6 +65,7 @@ class Engine {
 
  private:
   void applyPending();
+  void dropPendingOp();  // ends the held operation, if any, as failed
   void install(std::unique_ptr<Scene> s);
   void runHooks(Phase p);
 

@@ -139,3 +139,32 @@ TEST_F(SceneFiles, NamesResolveByFullOrLastPartAndDumpShowsFields) {
   frames(1);
   EXPECT_EQ(SceneManager::activeSceneName(), "Fixtures/Fixture");
 }
+
+TEST_F(SceneFiles, ARequestOverAHeldLoadEndsItsOperation) {
+  // The loading screen holds its target's load and waits for the operation: a request made
+  // meanwhile, of either kind, must end that wait.
+  for (bool async : {false, true}) {
+    SCOPED_TRACE(async ? "async request" : "plain request");
+    Engine::instance().loadNow("Fixture");
+    std::shared_ptr<AsyncOperation> held = Engine::instance().requestSceneAsync("Plain");
+    held->allowSceneActivation = false;
+    frames(2);
+    ASSERT_NE(Engine::instance().preparedScene(), nullptr);
+    EXPECT_FALSE(held->isDone);
+    std::shared_ptr<AsyncOperation> next;
+    if (async) {
+      next = Engine::instance().requestSceneAsync("Fixture");
+    } else {
+      ASSERT_TRUE(Engine::instance().requestScene("Fixture"));
+    }
+    EXPECT_TRUE(held->isDone);
+    EXPECT_TRUE(held->failed);
+    Engine::instance().scene()->createObject("LeftBehind");
+    frames(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Fixtures/Fixture");
+    EXPECT_EQ(Engine::instance().scene()->find("LeftBehind"), nullptr);  // a new scene came in
+    if (next) {
+      EXPECT_TRUE(next->isDone && !next->failed);
+    }
+  }
+}
