@@ -210,7 +210,14 @@ void runActions(const std::vector<ButtonAction>& actions, const MessageArg* over
 }  // namespace
 
 void Button::click() {
-  if (!interactable || !isAlive()) return;
+  // An action that clicks this button again (its own "click", or a chain leading back to it)
+  // would never end: the click being answered is the one it asks for.
+  if (!interactable || !isAlive() || clicking_) return;
+  struct Answering {
+    bool& flag;
+    explicit Answering(bool& f) : flag(f) { flag = true; }
+    ~Answering() { flag = false; }
+  } answering(clicking_);
   runActions(onClick, nullptr);
   auto listeners = listeners_;
   for (auto& fn : listeners)

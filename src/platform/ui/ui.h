@@ -211,6 +211,7 @@ class Button : public Component, public PointerHandler {
  private:
   std::vector<std::function<void()>> listeners_;
   bool pressed_ = false;
+  bool clicking_ = false;  // its actions are running
 };
 
 // A horizontal (or vertical) strip scrolled by dragging and by the mouse wheel. `value` runs from

@@ -325,3 +325,24 @@ TEST_F(UiTest, SceneFilesWireButtonActions) {
   frame([] { Input::releaseTouch(); });
   EXPECT_EQ(s.find("Target")->getComponent<PointerProbe>()->lastArg, "level_3");
 }
+
+TEST_F(UiTest, AButtonWhoseActionsClickItAgainAnswersOnce) {
+  // Its own "click", and a pair of buttons clicking each other: each press is answered once.
+  Scene& s = newScene();
+  GameObject* cv = canvas(s);
+  GameObject* target = s.createObject("Target");
+  auto* probe = target->addComponent<PointerProbe>();
+  GameObject* self = button(s, cv, "Self", {0, 0});
+  self->getComponent<Button>()->onClick = {{Ref<GameObject>(self), "click", {}}, {Ref<GameObject>(target), "hit", {}}};
+  GameObject* a = button(s, cv, "A", {0, 200});
+  GameObject* b = button(s, cv, "B", {0, -200});
+  a->getComponent<Button>()->onClick = {{Ref<GameObject>(b), "click", {}}, {Ref<GameObject>(target), "hit", {}}};
+  b->getComponent<Button>()->onClick = {{Ref<GameObject>(a), "click", {}}, {Ref<GameObject>(target), "hit", {}}};
+
+  self->getComponent<Button>()->click();
+  EXPECT_EQ(probe->hits, 1);
+  a->getComponent<Button>()->click();
+  EXPECT_EQ(probe->hits, 3);  // A, and B once
+  self->getComponent<Button>()->click();  // and the button still answers the next press
+  EXPECT_EQ(probe->hits, 4);
+}
