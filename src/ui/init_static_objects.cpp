@@ -2,6 +2,7 @@
 
 #include "analytics/stat.h"
 #include "comics/comics_scheduler.h"
+#include "core/game_state.h"
 #include "platform/engine/app_config.h"
 #include "platform/engine/engine.h"
 #include "platform/input/input.h"
@@ -20,7 +21,14 @@
 namespace fallwise {
 
 void InitStaticObjects::awake() {
-  startUp();
+  if (!gameState().startedUp) {
+    gameState().startedUp = true;
+    startUp();
+  } else {
+    // Back from the level menu: the run's start-up is done (the funnel and the chosen hero
+    // stay as they are); the scene's own caption follows the language.
+    ui::setText(PlayBtnText.get(), translator().getKey("play"));
+  }
   goToOverride();
 }
 

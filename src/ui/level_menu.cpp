@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "comics/comics_scheduler.h"
+#include "core/game_state.h"
 #include "core/screen_utils.h"
 #include "platform/engine/engine.h"
 #include "platform/time/time.h"
@@ -148,6 +149,8 @@ void LevelMenu::openMenuShiftVal(int n) {
 
 void LevelMenu::reset() {
   localSettings().reset();
+  // Fresh progress: the start scene starts up again, as on a first run.
+  gameState().startedUp = false;
   fw::SceneManager::loadScene(0);
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/game_state.h"
 #include "menu_test_support.h"
+#include "platform/social/social_sdk.h"
+#include "ui/init_static_objects.h"
 #include "ui/level_menu.h"
 
 namespace {
@@ -235,6 +237,36 @@ TEST_F(LevelMenuTest, NothingOverlapsAtAnyWindowShape) {
     }
   }
   fw::Screen::setSize(1280, 720);
+}
+
+TEST_F(LevelMenuTest, BackToTheStartScreenKeepsTheRunsStartUpAndAResetRedoesIt) {
+  fw::SocialSdk::resetForTests();
+  fw::Engine::instance().loadNow("Start");
+  frames(1);
+  fallwise::localSettings().lastStage = 3;  // the funnel went on since game_start
+  unlock(8);
+  LevelMenu* m = loadMenu();
+  ASSERT_NE(m, nullptr);
+  m->setPers(int(LocalSettings::PlayerType::Fat));
+  m->back();
+  frames(1);
+  ASSERT_EQ(fw::SceneManager::activeSceneName(), "Start");
+  EXPECT_EQ(fallwise::localSettings().playerType, LocalSettings::PlayerType::Fat);
+  EXPECT_EQ(fallwise::localSettings().lastStage, 3);  // no second game_start
+  auto* start = fw::Engine::instance().scene()->findObjectOfType<fallwise::InitStaticObjects>();
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(start->PlayBtnText->getComponent<fw::ui::Text>()->text, fallwise::translator().getKey("play"));
+
+  // Reset progress: the start screen starts up as on a first run.
+  m = loadMenu();
+  ASSERT_NE(m, nullptr);
+  m->setPers(int(LocalSettings::PlayerType::Fat));
+  m->reset();
+  frames(1);
+  ASSERT_EQ(fw::SceneManager::activeSceneName(), "Start");
+  EXPECT_EQ(fallwise::localSettings().playerType, LocalSettings::PlayerType::Man);
+  EXPECT_EQ(fallwise::localSettings().lastStage, 0);
+  fw::SocialSdk::resetForTests();
 }
 
 }  // namespace

@@ -147,6 +147,7 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
     fw::Device::setLanguageOverride(c.lang);
     fw::Time::setDevelopmentBuild(c.dev);
     fallwise::localSettings().playerType = LocalSettings::PlayerType::Fat;
+    fallwise::gameState().startedUp = false;  // each case is a run of its own
     auto& s = newScene("Start");
     auto* go = s.createObject("Init");
     auto* btn = s.createObject("PlayText");
