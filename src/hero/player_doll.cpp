@@ -93,6 +93,10 @@ void PlayerDoll::setUp() {
   bodyRigid.reset(body ? body->getComponent<fw::Rigidbody>() : nullptr);
   handJoints.clear();
   for (auto& h : hands) handJoints.emplace_back(firstHinge(h.get()));
+  handJoint_.clear();
+  for (auto& j : joints)
+    handJoint_.push_back(j && std::any_of(handJoints.begin(), handJoints.end(),
+                                          [&](const auto& h) { return h.get() == j.get(); }));
 
   eventManager.reset(getComponent<PlayerEvents>());
   if (eventManager) eventManager->corpceParts = bodyParts;
@@ -172,9 +176,27 @@ void PlayerDoll::followTorso() {
   fw::Vec3 t = torso->transform().position();
   if (p.x == t.x && p.y == t.y) return;
   // Body parts stay where the physics put them; markers hung on the root go along with it.
-  transform().setPositionKeepChildren({t.x, t.y, p.z}, [](const fw::Transform& child) {
-    return child.gameObject().getComponentInChildren<fw::Rigidbody>(true) != nullptr;
-  });
+  transform().setPositionKeepChildren({t.x, t.y, p.z}, keptChildren());
+}
+
+const std::vector<bool>& PlayerDoll::keptChildren() {
+  const auto& children = transform().children();
+  bool fresh = keep_.hierarchy == fw::detail::gHierarchyEpoch && keep_.components == scene().componentsVersion() &&
+               keep_.children == children;
+  for (size_t i = 0; fresh && i < keep_.bodies.size(); ++i)
+    if (keep_.keep[i] && !keep_.bodies[i]) fresh = false;  // that body went: look again
+  if (fresh) return keep_.keep;
+  keep_.children = children;
+  keep_.bodies.clear();
+  keep_.keep.clear();
+  for (fw::Transform* child : children) {
+    fw::Rigidbody* rb = child->gameObject().getComponentInChildren<fw::Rigidbody>(true);
+    keep_.bodies.emplace_back(rb);
+    keep_.keep.push_back(rb != nullptr);
+  }
+  keep_.hierarchy = fw::detail::gHierarchyEpoch;
+  keep_.components = scene().componentsVersion();
+  return keep_.keep;
 }
 
 void PlayerDoll::update() {
@@ -244,8 +266,7 @@ void PlayerDoll::update() {
 void PlayerDoll::applyMuscles() {
   for (size_t i = 0; i < joints.size() && i < angles.size(); ++i) {
     fw::HingeJoint* j = joints[i].get();
-    if (!j) continue;
-    if (std::any_of(handJoints.begin(), handJoints.end(), [j](const auto& h) { return h.get() == j; })) continue;
+    if (!j || (i < handJoint_.size() && handJoint_[i])) continue;
     float err = angles[i] - j->jointAngle();
     if (err < -kMuscleDeadZone || err > kMuscleDeadZone) setMotorSpeed(j, err);
     else j->setUseMotor(false);

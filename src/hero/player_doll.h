@@ -119,6 +119,18 @@ class PlayerDoll : public fw::Component {
   void followTorso();
   void applyMuscles();
 
+  // Which children of the root hold a body (they stay where physics put them when the root
+  // follows the torso), found again only when the tree or its components change.
+  struct KeepCache {
+    std::vector<fw::Transform*> children;
+    std::vector<fw::Ref<fw::Rigidbody>> bodies;  // the body found under each child, or none
+    std::vector<bool> keep;
+    uint64_t hierarchy = 0, components = 0;
+  };
+  const std::vector<bool>& keptChildren();
+  KeepCache keep_;
+  std::vector<bool> handJoint_;  // per entry of joints: also one of handJoints
+
   Emotion emotion_ = Emotion::Afraid;
   std::shared_ptr<std::set<int>> ownParts_;
   bool setUpDone_ = false;

@@ -8,11 +8,10 @@ namespace fw {
 // must be made again, its reaction and breaking. The kinds make and drive their Box2D joints
 // (hinge_joint.cpp, slider_joint.cpp, fixed_joint.cpp, distance_joint.cpp).
 
-std::vector<float> PhysicsWorld::Impl::signatureOf(const Joint& j) {
-  std::vector<float> s{j.anchor.x, j.anchor.y, float(j.autoConfigureConnectedAnchor), float(j.enableCollision)};
+void PhysicsWorld::Impl::signatureOf(const Joint& j, std::vector<float>& s) {
+  s.assign({j.anchor.x, j.anchor.y, float(j.autoConfigureConnectedAnchor), float(j.enableCollision)});
   if (!j.autoConfigureConnectedAnchor) s.insert(s.end(), {j.connectedAnchor.x, j.connectedAnchor.y});
   j.addSignature(s);
-  return s;
 }
 
 void PhysicsWorld::Impl::destroyJoint(Joint::Impl& ji) {
@@ -46,7 +45,7 @@ void PhysicsWorld::Impl::buildJoint(Joint::Impl& ji) {
   destroyJoint(ji);
   ji.dirty = false;
   Joint& j = *ji.owner;
-  ji.signature = signatureOf(j);
+  signatureOf(j, ji.signature);
   ji.ownBody.reset();
   ji.connBody.reset();
   if (ji.broken || !j.isAlive() || !j.isActiveAndEnabled()) return;
@@ -93,7 +92,7 @@ void PhysicsWorld::Impl::buildJoint(Joint::Impl& ji) {
   j.makeJoint(b);
   b2Joint* made = b.joint;
   ji.joint = made;
-  ji.signature = signatureOf(j);
+  signatureOf(j, ji.signature);
 }
 
 void PhysicsWorld::Impl::pushJointSettings(Joint::Impl& ji) {
@@ -113,7 +112,9 @@ bool PhysicsWorld::Impl::jointNeedsBuild(Joint::Impl& ji) {
   if (!own || (ji.connBody.token() && !conn)) return true;
   if (own->impl()->scaleVersion != ji.ownScaleVersion) return true;
   if (conn && conn->impl()->scaleVersion != ji.connScaleVersion) return true;
-  return signatureOf(j) != ji.signature;
+  // Asked on every use of the joint: compared in a buffer kept for it.
+  signatureOf(j, signatureScratch);
+  return signatureScratch != ji.signature;
 }
 
 void PhysicsWorld::Impl::ensureJoint(Joint::Impl& ji) {

@@ -330,7 +330,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   void adoptBelow(Rigidbody& rb);
 
   // ---- joints ----
-  static std::vector<float> signatureOf(const Joint& j);
+  static void signatureOf(const Joint& j, std::vector<float>& out);
+  std::vector<float> signatureScratch;
 
   void destroyJoint(Joint::Impl& ji);
 

@@ -22,6 +22,27 @@ class Scene;
 struct TypeInfo;
 class Collider;
 struct Collision;
+class Component;
+
+namespace detail {
+// A small number of its own for every type asked about, so per-type tables are plain arrays.
+size_t newTypeSlot();
+template <class T>
+size_t typeSlot() {
+  static const size_t slot = newTypeSlot();
+  return slot;
+}
+
+// What one concrete component class is, by type slot of the types asked about (0 not yet known,
+// 1 it is one, -1 it is not): a dynamic_cast made once per pair of classes.
+struct CastTable {
+  std::vector<int8_t> isA;
+};
+CastTable* castTableOf(const std::type_info& concrete);
+
+template <class T>
+T* componentAs(Component* c);
+}  // namespace detail
 
 // The optional hooks a component type overrides, learned from its class by FW_COMPONENT: the
 // scene calls start() and update() only where they are defined, and physics events reach only
@@ -109,8 +130,11 @@ class Component : public Tracked {
  private:
   friend class GameObject;
   friend class Scene;
+  template <class T>
+  friend T* detail::componentAs(Component* c);
   void setListed(bool listed) { onListed(listed); }
   GameObject* object_ = nullptr;
+  detail::CastTable* casts_ = nullptr;  // of its concrete class; set as it is attached
   uint64_t creationIndex_ = 0;
   uint32_t hooks_ = hooks::All;
   bool enabled_ = true;
@@ -119,6 +143,25 @@ class Component : public Tracked {
   bool enabledNotified_ = false;  // onEnable delivered and not yet matched by onDisable
   bool destroyNotified_ = false;
 };
+
+namespace detail {
+// dynamic_cast<T*>(c) for a component in a scene, remembered per concrete class.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>) {
+    CastTable* table = c->casts_;
+    if (!table) return dynamic_cast<T*>(c);
+    const size_t slot = typeSlot<T>();
+    if (slot < table->isA.size() && table->isA[slot] != 0) return table->isA[slot] > 0 ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (slot >= table->isA.size()) table->isA.resize(slot + 1, 0);
+    table->isA[slot] = t ? 1 : -1;
+    return t;
+  } else {
+    return dynamic_cast<T*>(c);
+  }
+}
+}  // namespace detail
 
 // A hook of Component whose type is Sig. An alias, because clang reads "Sig ::fw::Component::*"
 // as a name nested in Sig.

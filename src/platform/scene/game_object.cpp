@@ -1,12 +1,19 @@
 #include "platform/scene/game_object.h"
 
 #include <array>
+#include <typeindex>
+#include <unordered_map>
 
 #include "platform/log/log.h"
 #include "platform/scene/scene.h"
 #include "platform/scene/type_info.h"
 
 namespace fw {
+
+detail::CastTable* detail::castTableOf(const std::type_info& concrete) {
+  static std::unordered_map<std::type_index, CastTable> tables;
+  return &tables[std::type_index(concrete)];
+}
 
 namespace {
 int gNextId = 1;
@@ -21,23 +28,27 @@ void GameObject::componentsChanged() { componentsVersion_ = ++gComponentsVersion
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  if (destroyed_) return false;
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+bool GameObject::computeActive() const {
+  bool active = !destroyed_;
+  for (const Transform* t = &transform_; active && t; t = t->parent())
+    if (!t->gameObject().activeSelf_) active = false;
+  activeCached_ = active;
+  activeEpoch_ = detail::gHierarchyEpoch;
+  return active;
 }
 
 void GameObject::setActive(bool a) {
   if (a == activeSelf_ || destroyed_) return;
   bool was = activeInHierarchy();
   activeSelf_ = a;
+  detail::hierarchyChanged();
   scene_->onActiveChanged(*this, was);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->casts_ = detail::castTableOf(typeid(*raw));
   components_.push_back(std::move(c));
   componentsChanged();
   scene_->registerComponent(raw);

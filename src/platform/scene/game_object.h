@@ -13,13 +13,24 @@ namespace fw {
 
 class Scene;
 
+namespace detail {
+// Changes whenever any object's place in the tree, name, active flag or destroyed state changes,
+// so what depends only on those (activeInHierarchy(), a path looked up) can be kept between such
+// changes. Never 0.
+inline uint64_t gHierarchyEpoch = 1;
+inline void hierarchyChanged() { ++gHierarchyEpoch; }
+}  // namespace detail
+
 class GameObject : public Tracked {
  public:
   GameObject(Scene& scene, std::string name);
   ~GameObject() override;
 
   const std::string& name() const { return name_; }
-  void setName(std::string n) { name_ = std::move(n); }
+  void setName(std::string n) {
+    name_ = std::move(n);
+    detail::hierarchyChanged();
+  }
   const std::string& tag() const { return tag_; }
   void setTag(std::string t) { tag_ = std::move(t); }
   bool compareTag(std::string_view t) const { return tag_ == t; }
@@ -30,10 +41,15 @@ class GameObject : public Tracked {
   int instanceId() const { return id_; }
 
   bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    return activeEpoch_ == detail::gHierarchyEpoch ? activeCached_ : computeActive();
+  }
   void setActive(bool active);
   // For builders, before anything is awake: sets the flag without notifications.
-  void initActive(bool active) { activeSelf_ = active; }
+  void initActive(bool active) {
+    activeSelf_ = active;
+    detail::hierarchyChanged();
+  }
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -53,7 +69,7 @@ class GameObject : public Tracked {
   T* getComponent() const {
     for (auto& c : components_)
       if (c->isAlive())
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = detail::componentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -61,7 +77,7 @@ class GameObject : public Tracked {
     std::vector<T*> out;
     for (auto& c : components_)
       if (c->isAlive())
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = detail::componentAs<T>(c.get())) out.push_back(t);
     return out;
   }
   // This object first, then its descendants depth-first.
@@ -102,6 +118,7 @@ class GameObject : public Tracked {
   friend class Transform;
   void attach(std::unique_ptr<Component> c);
   void componentsChanged();
+  bool computeActive() const;
   template <class T>
   void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -117,6 +134,8 @@ class GameObject : public Tracked {
   int id_;
   bool activeSelf_ = true;
   bool destroyed_ = false;
+  mutable bool activeCached_ = false;
+  mutable uint64_t activeEpoch_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   uint64_t componentsVersion_;

@@ -16,15 +16,20 @@ class Tracked {
   Tracked& operator=(const Tracked&) = delete;
   virtual ~Tracked() { token_->alive = false; }
   // False from the moment the object is destroyed (memory may still be held until the frame ends).
-  bool isAlive() const { return token_->alive; }
+  // Kept here as well as in the token: asked in every per-frame loop.
+  bool isAlive() const { return alive_; }
   const std::shared_ptr<LiveToken>& liveToken() const { return token_; }
 
  protected:
   friend class Scene;
-  void markGone() { token_->alive = false; }
+  void markGone() {
+    token_->alive = false;
+    alive_ = false;
+  }
 
  private:
   std::shared_ptr<LiveToken> token_;
+  bool alive_ = true;
 };
 
 template <class T>

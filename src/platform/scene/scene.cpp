@@ -2,6 +2,7 @@
 #include "platform/scene/guarded_call.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/log/log.h"
 #include "platform/scene/type_info.h"
@@ -13,6 +14,11 @@ namespace {
 Scene* gCurrent = nullptr;
 
 }  // namespace
+
+size_t detail::newTypeSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
+}
 
 Scene* Scene::current() { return gCurrent; }
 void Scene::setCurrent(Scene* s) { gCurrent = s; }
@@ -78,8 +84,8 @@ void Scene::registerComponent(Component* c) {
   HookSet h = c->hookSet();
   c->hooks_ = h.type && *h.type == typeid(*c) ? h.mask : uint32_t(hooks::All);
   components_.push_back(c);
-  for (auto& [type, m] : byType_)
-    if (m.matches(c)) m.items.push_back(c);
+  for (auto& m : byType_)
+    if (m && m->matches(c)) m->items.push_back(c);
   if (c->hooks_ & (hooks::Start | hooks::Update)) ticking_.push_back(c);
   ++componentsVersion_;
 }
@@ -171,6 +177,8 @@ void Scene::markDestroyed(GameObject& go) {
   if (go.destroyed_) return;
   bool wasActive = go.activeInHierarchy();
   go.destroyed_ = true;
+  objectsGone_ = true;
+  detail::hierarchyChanged();
   go.markGone();
   for (auto& c : go.components_) {
     if (!c->isAlive()) continue;
@@ -233,22 +241,34 @@ void Scene::flushDestroyed() {
     }
   }
   if (!anyDead_) return;
-  // onDestroy handlers may destroy more; run until nothing new is dying.
+  // onDestroy handlers may destroy more; run until nothing new is dying. Only the objects that
+  // lose components are swept (each once), and the object list only when objects went.
+  losing_.clear();
   while (!dyingComponents_.empty()) {
     std::vector<Component*> batch;
     batch.swap(dyingComponents_);
-    for (Component* c : batch) finalize(*c);
+    for (Component* c : batch) {
+      losing_.push_back(&c->gameObject());
+      finalize(*c);
+    }
   }
   anyDead_ = false;
   std::erase_if(components_, [](Component* c) { return !c->isAlive(); });
-  for (auto& [type, m] : byType_) std::erase_if(m.items, [](Component* c) { return !c->isAlive(); });
+  for (auto& m : byType_)
+    if (m) std::erase_if(m->items, [](Component* c) { return !c->isAlive(); });
   std::erase_if(ticking_, [](Component* c) { return !c->isAlive(); });
   ++componentsVersion_;
-  for (auto& o : objects_)
+  std::sort(losing_.begin(), losing_.end());
+  losing_.erase(std::unique(losing_.begin(), losing_.end()), losing_.end());
+  for (GameObject* o : losing_)
     if (!o->destroyed_ &&
         std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return !c->isAlive(); }))
       o->componentsChanged();
-  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+  losing_.clear();
+  if (objectsGone_) {
+    objectsGone_ = false;
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+  }
 }
 
 void destroy(GameObject* go, float delay) {

@@ -15,6 +15,7 @@ namespace fw {
 
 class Prefab;
 
+
 // A facility that lives as long as one scene (created on first use).
 class SceneService {
  public:
@@ -48,14 +49,14 @@ class Scene {
   template <class T>
   T* findObjectOfType(bool includeInactive = false) const {
     for (Component* c : ofType<T>())
-      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy())) return dynamic_cast<T*>(c);
+      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy())) return detail::componentAs<T>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
     for (Component* c : ofType<T>())
-      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(dynamic_cast<T*>(c));
+      if (c->isAlive() && (includeInactive || c->gameObject().activeInHierarchy())) out.push_back(detail::componentAs<T>(c));
     return out;
   }
 
@@ -77,14 +78,18 @@ class Scene {
 
   template <class T>
   T& service() {
+    const size_t slot = detail::typeSlot<T>();
+    if (slot < serviceSlots_.size() && serviceSlots_[slot]) return static_cast<T&>(*serviceSlots_[slot]);
     auto it = services_.find(typeid(T));
     if (it == services_.end()) it = services_.emplace(typeid(T), std::make_unique<T>(*this)).first;
+    if (slot >= serviceSlots_.size()) serviceSlots_.resize(slot + 1, nullptr);
+    serviceSlots_[slot] = it->second.get();
     return static_cast<T&>(*it->second);
   }
   template <class T>
   T* findService() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second.get());
+    const size_t slot = detail::typeSlot<T>();
+    return slot < serviceSlots_.size() ? static_cast<T*>(serviceSlots_[slot]) : nullptr;
   }
 
   // Frame phases, in the engine's order.
@@ -119,6 +124,7 @@ class Scene {
 
   std::string name_;
   std::unordered_map<std::type_index, std::unique_ptr<SceneService>> services_;
+  std::vector<SceneService*> serviceSlots_;  // the same, by type slot
   TaskScheduler tasks_;
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Transform*> roots_;
@@ -128,13 +134,15 @@ class Scene {
     bool (*matches)(const Component*) = nullptr;
     std::vector<Component*> items;
   };
-  mutable std::unordered_map<std::type_index, TypeMatches> byType_;
+  mutable std::vector<std::unique_ptr<TypeMatches>> byType_;  // by type slot; null: never asked
   template <class T>
   const std::vector<Component*>& ofType() const {
-    auto [it, fresh] = byType_.try_emplace(std::type_index(typeid(T)));
-    TypeMatches& m = it->second;
-    if (fresh) {
-      m.matches = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+    const size_t slot = detail::typeSlot<T>();
+    if (slot >= byType_.size()) byType_.resize(slot + 1);
+    if (!byType_[slot]) byType_[slot] = std::make_unique<TypeMatches>();
+    TypeMatches& m = *byType_[slot];
+    if (!m.matches) {
+      m.matches = [](const Component* c) { return detail::componentAs<T>(const_cast<Component*>(c)) != nullptr; };
       for (Component* c : components_)
         if (m.matches(c)) m.items.push_back(c);
     }
@@ -151,6 +159,8 @@ class Scene {
   std::vector<Delayed> delayed_;
   uint64_t nextCreationIndex_ = 1;
   bool anyDead_ = false;
+  bool objectsGone_ = false;          // some object destroyed since the last sweep
+  std::vector<GameObject*> losing_;  // objects whose components are being freed (scratch)
   bool deferAwake_ = false;
   bool tearingDown_ = false;
 };

@@ -140,6 +140,7 @@ void Transform::detachFromParent() {
   if (parent_) {
     std::erase(parent_->children_, this);
     parent_ = nullptr;
+    detail::hierarchyChanged();
   } else {
     owner_->scene().removeRoot(this);
   }
@@ -154,6 +155,7 @@ void Transform::setParent(Transform* p, bool keepWorld) {
   bool wasActive = owner_->activeInHierarchy();
   detachFromParent();
   parent_ = p;
+  detail::hierarchyChanged();
   if (p) p->children_.push_back(this);
   else owner_->scene().addRoot(this);
   if (keepWorld) {
@@ -187,22 +189,27 @@ void Transform::setWorldPoseFromPhysics(Vec2 pos, float deg) {
 }
 
 void Transform::setPositionKeepChildren(Vec3 worldPos, const std::function<bool(const Transform&)>& keep) {
+  std::vector<bool> mask(children_.size(), true);
+  if (keep)
+    for (size_t i = 0; i < children_.size(); ++i) mask[i] = keep(*children_[i]);
+  setPositionKeepChildren(worldPos, mask);
+}
+
+void Transform::setPositionKeepChildren(Vec3 worldPos, const std::vector<bool>& keep) {
   struct Kept {
     Transform* t;
     Vec3 pos;
     float rot;
-    uint64_t stamp;
   };
-  std::vector<Kept> kept;
-  kept.reserve(children_.size());
-  std::vector<Transform*> moved;
-  for (Transform* c : children_) {
-    if (keep && !keep(*c)) moved.push_back(c);
-    else kept.push_back({c, c->position(), c->rotation(), c->stamp_});
-  }
+  // Called every frame for the hero: the buffer stays.
+  static thread_local std::vector<Kept> kept;
+  kept.clear();
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (i < keep.size() && keep[i]) kept.push_back({children_[i], children_[i]->position(), children_[i]->rotation()});
   localPos_ = worldToLocalPosition(worldPos);
   stamp_ = ++gStamp;
-  for (Transform* c : moved) c->markMoved();
+  for (size_t i = 0; i < children_.size(); ++i)
+    if (!(i < keep.size() && keep[i])) children_[i]->markMoved();
   // Children keep their world pose and are not marked as moved: bodies below stay untouched.
   for (auto& k : kept) {
     k.t->setWorldPoseFromPhysics(k.pos.xy(), k.rot);

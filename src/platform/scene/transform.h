@@ -68,6 +68,8 @@ class Transform {
   // Moves this transform to `worldPos` while the children that `keep` picks (all by default) keep
   // their world pose untouched; the others move along, as with setPosition.
   void setPositionKeepChildren(Vec3 worldPos, const std::function<bool(const Transform&)>& keep = {});
+  // The same with the choice made ahead: keep[i] for child i (children past its end move along).
+  void setPositionKeepChildren(Vec3 worldPos, const std::vector<bool>& keep);
 
  private:
   friend class GameObject;

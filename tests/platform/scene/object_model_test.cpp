@@ -163,6 +163,67 @@ TEST_F(ObjectModel, SceneSearchesSeeEveryChangeBetweenAsks) {
   EXPECT_EQ(s.findObjectOfType<Probe>(), first);
 }
 
+namespace {
+struct Marker {
+  virtual ~Marker() = default;
+  int mark = 7;
+};
+class Plain : public fw::Component {};
+class Marked : public fw::Component, public Marker {};
+class MarkedProbe : public Probe, public Marker {};
+}  // namespace
+
+// Type answers are remembered per class; asking again, by base, by a second base or for a class
+// that is not there gives what dynamic_cast gives.
+TEST_F(ObjectModel, TypeAnswersStayRightWhenAskedAgain) {
+  Scene& s = newScene();
+  GameObject* a = s.createObject("A");
+  Plain* plain = a->addComponent<Plain>();
+  Marked* marked = a->addComponent<Marked>();
+  GameObject* b = s.createObject("B");
+  MarkedProbe* mp = b->addComponent<MarkedProbe>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(a->getComponent<Plain>(), plain);
+    EXPECT_EQ(a->getComponent<Marked>(), marked);
+    EXPECT_EQ(a->getComponent<Marker>(), static_cast<Marker*>(marked));
+    EXPECT_EQ(a->getComponent<Marker>()->mark, 7);
+    EXPECT_EQ(a->getComponent<Probe>(), nullptr);
+    EXPECT_EQ(b->getComponent<Probe>(), mp);
+    EXPECT_EQ(b->getComponent<Marker>(), static_cast<Marker*>(mp));
+    EXPECT_EQ(b->getComponent<Plain>(), nullptr);
+    EXPECT_EQ(a->getComponents<fw::Component>().size(), 2u);
+    EXPECT_EQ(s.findObjectsOfType<Probe>(), (std::vector<Probe*>{mp}));
+  }
+  s.destroy(marked);
+  frames(1);
+  EXPECT_EQ(a->getComponent<Marker>(), nullptr);
+  EXPECT_EQ(a->getComponent<Plain>(), plain);  // its neighbour stays
+}
+
+// activeInHierarchy() is kept between changes; every kind of change shows at once.
+TEST_F(ObjectModel, ActiveInHierarchyFollowsEveryChange) {
+  Scene& s = newScene();
+  GameObject* p = s.createObject("P");
+  GameObject* q = s.createObject("Q");
+  GameObject* kid = s.createObject("Kid", &p->transform());
+  GameObject* grandkid = s.createObject("Grandkid", &kid->transform());
+  EXPECT_TRUE(grandkid->activeInHierarchy());
+  p->setActive(false);
+  EXPECT_FALSE(grandkid->activeInHierarchy());
+  kid->transform().setParent(&q->transform());
+  EXPECT_TRUE(grandkid->activeInHierarchy());
+  q->setActive(false);
+  EXPECT_FALSE(kid->activeInHierarchy());
+  q->setActive(true);
+  EXPECT_TRUE(kid->activeInHierarchy());
+  kid->transform().setParent(nullptr);
+  p->setActive(true);
+  EXPECT_TRUE(grandkid->activeInHierarchy());
+  s.destroy(kid);
+  EXPECT_FALSE(grandkid->activeInHierarchy());
+  EXPECT_TRUE(q->activeInHierarchy());
+}
+
 TEST_F(ObjectModel, NamedMessagesReachEveryComponentThatHasThem) {
   Scene& s = newScene();
   GameObject* a = s.createObject("A");
