@@ -4,7 +4,8 @@ waits on a shelf in the top right. Up and right to the corner, where the blob st
 left along the ceiling to the spike that stops him over the face; down onto it. The hit throws him
 back up, the face shows a data disk and the next blob drops onto the shelf. Three hits break the
 face open, and he falls through it into the exit below. The floor is where the globs fly: watch
-the cheeks light up, and leave it before they fire."""
+the cheeks light up, and leave it before they fire. The tunnel's roof stops short of the right
+wall, so a drop from the disk there lands on the floor away from the face."""
 from .builder import Look, XMAX, YMAX
 from .bosses import arrow, data_disk, spawner, spitter
 
@@ -26,8 +27,8 @@ def build(L):
     # The spike that stops a slide along the ceiling above the face.
     L.wall(-1.2, 0.6, -0.6, YMAX, "Spike")
     # A low roof under the ceiling on the right makes a tunnel; the blobs float in it, so a
-    # slide along the ceiling through it picks one up.
-    L.wall(2.0, 2.0, XMAX, 2.3, "Tunnel")
+    # slide along the ceiling through it picks one up. A gap at its far end is a way down.
+    L.wall(2.0, 2.0, XMAX - 1.0, 2.3, "Tunnel")
     spawner(L, 4.4, 3.4, template="bosses/FloatingGoo", name="GooSpawn")
     data_disk(L, 6.5, 3.0)
     # The disk keeps the fight: the boss's lives, the dummy's place and the gravity side.
