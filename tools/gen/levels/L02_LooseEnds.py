@@ -23,7 +23,7 @@ def build(L):
     L.rim_wall(3.3, -YMAX, XMAX, -3.5, "RightStep", border=0.3, mode="BigPolygon")
     L.dead(-5.0, -YMAX, 3.3, -3.9, art="pit.svg")
     # Over the exit, high enough for the crates to fly left under it.
-    L.wall(3.3, -0.95, 6.0, -0.65, "Awning")
+    L.wall(3.3, -0.95, 5.7, -0.65, "Awning")
     L.hero(-6.8, 0.45)
     for cx in (6.6, 7.8):
         for cy in (-2.9, -1.7):

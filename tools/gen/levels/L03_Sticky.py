@@ -35,7 +35,7 @@ def build(L):
     L.wall(-XMAX, y, face, YMAX, "PillarTop")
     L.wall(3.6, -YMAX, XMAX, -2.2, "BlockLow")
     # Over the exit, high enough for the crates to fly left under it.
-    L.wall(3.6, 0.55, 6.0, 0.85, "Awning")
+    L.wall(3.6, 0.55, 5.8, 0.85, "Awning")
     L.rim_wall(0.5, 0.5, 3.5, 0.9, "Ledge", border=0.2)
     L.dead(face, -YMAX, 3.6, -3.9, art="pit.svg")
     L.hero(2.0, 1.95)
