@@ -255,6 +255,7 @@ def intro_1():
 def intro_2():
     b = lab_bg(dark=True)
     b += rect(0, 0, W, H, "#ff2a2a", op=0.08)
+    # the alarm's shout fits under the left lamp's glow, left of the sparks and Dan's feet
     b += circle(200, 90, 36, "#ff3b3b") + circle(200, 90, 80, "#ff3b3b", op=0.25)
     b += circle(1400, 90, 36, "#ff3b3b") + circle(1400, 90, 80, "#ff3b3b", op=0.25)
     b += gravity_logo(800, 200, 110, op=0.3)
@@ -426,7 +427,7 @@ def end_2():
     return frame(b)
 
 def end_3():
-    b = night_doors(420)
+    b = night_doors(420)  # the captain's cloud sits under the moon, the snack cloud on the left
     b += path("M540,900 L760,700 L840,700 L1060,900 Z", fill="#263154")
     silhouette = "#0f1322"
     for (x, s, who) in ((690, 0.55, dan), (770, 0.5, mia), (860, 0.6, bruno), (950, 0.55, captain)):
@@ -674,7 +675,7 @@ COMICS = {
     "Intro": ("", [
         ("intro_1", "comics_intro_1", "shout", -4.02, 2.94, 0.78),
         ("intro_1", "comics_intro_1b", "think", 4.78, 0.56, 0.8),
-        ("intro_2", "comics_intro_2", "shout", -4.2, 2.9, 0.85),
+        ("intro_2", "comics_intro_2", "shout", -5.35, 1.53, 0.85),
         ("intro_3", "comics_intro_3", "left", -3.4, 2.9, 0.85),
     ]),
     "AfterLevel2": ("PersOpen/OpenGirl", [
@@ -697,7 +698,7 @@ COMICS = {
     "Finale": ("", [
         ("end_1", "comics_end_1", "left", -1.4, 3.2, 0.9),
         ("end_2", "comics_end_2", "left", 3.3, 2.8, 0.85),
-        ("end_3", "comics_end_3", "left", 4.6, 2.0, 0.8),
+        ("end_3", "comics_end_3", "left", 4.6, 0.3, 0.8),
         ("end_3", "comics_end_3b", "right", -3.6, 2.0, 0.8),
     ]),
 }
