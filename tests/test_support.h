@@ -19,6 +19,9 @@ namespace fwtest {
 
 inline std::string sourceDir() { return FALLWISE_SOURCE_DIR; }
 inline std::string assetsDir() { return sourceDir() + "/assets"; }
+// A white square picture, for pixel checks that must not depend on the art.
+inline const char* const kSolidSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ffffff"/></svg>)";
 
 // Resets the engine, clock, input and log; points the asset folder at the real assets.
 class EngineTest : public ::testing::Test {

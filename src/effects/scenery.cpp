@@ -7,6 +7,7 @@
 #include "platform/log/log.h"
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
+#include "platform/time/random.h"
 
 namespace fallwise {
 
@@ -82,6 +83,12 @@ void ScreenShotTool::update() {
   if (!fw::Input::getKeyDown(fw::Key::F12)) return;
   std::string dir = fw::Device::dataDir();
   fw::captureNextFrame([dir](fw::Image&& picture) { save(picture, dir); });
+}
+
+uint64_t sceneSeed(const fw::Scene& scene, uint64_t salt) {
+  uint64_t h = salt;
+  for (unsigned char c : scene.name()) h = (h ^ c) * 1099511628211ull;
+  return fw::Random::currentSeed() ^ h;
 }
 
 }  // namespace fallwise

@@ -1,6 +1,7 @@
 #pragma once
 // Small scenery: the gradient backdrop of the menus, the space backdrop's planet pick, a spinner,
 // a layout aid, and two markers.
+#include <cstdint>
 #include <string>
 
 #include "platform/render/image.h"
@@ -74,5 +75,9 @@ class ScreenShotTool : public fw::Component {
   static bool save(const fw::Image& picture, const std::string& dir);
   void update() override;
 };
+
+// The run's seed mixed with the scene's name and `salt`: a scene's scattered scenery is the same
+// on every visit of a run, and two kinds of it scattered in one scene do not follow each other.
+uint64_t sceneSeed(const fw::Scene& scene, uint64_t salt);
 
 }  // namespace fallwise

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "effects/scenery.h"
 #include "platform/render/renderer.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
@@ -12,14 +13,6 @@ namespace fallwise {
 FW_REGISTER(SmokeManager, fw::Component) { t.field("stop", &SmokeManager::stop); }
 
 FW_REGISTER(SmokeCloud, fw::Component) { t.field("moveKind", &SmokeCloud::moveKind); }
-
-namespace {
-uint64_t seedFor(const fw::Scene& s) {
-  uint64_t h = 0x9e3779b97f4a7c15ull;
-  for (unsigned char c : s.name()) h = (h ^ c) * 1099511628211ull;
-  return fw::Random::currentSeed() ^ h;
-}
-}  // namespace
 
 SmokeManager* SmokeManager::of(const fw::Scene& scene) {
   SmokeManagerSlot* slot = scene.findService<SmokeManagerSlot>();
@@ -33,7 +26,7 @@ void SmokeManager::addCloud(SmokeCloud& cld) {
 }
 
 void SmokeManager::awake() {
-  rng_.seed(seedFor(scene()));
+  rng_.seed(sceneSeed(scene(), 0x9e3779b97f4a7c15ull));
   SmokeManagerSlot& slot = scene().service<SmokeManagerSlot>();
   slot.instance = this;
   auto queued = std::move(slot.clouds);

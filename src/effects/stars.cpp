@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/screen_utils.h"
+#include "effects/scenery.h"
 #include "platform/physics/physics.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/transform.h"
@@ -25,14 +26,6 @@ FW_REGISTER(StarSpawner, fw::Component) {
 
 FW_REGISTER(Star, fw::Component) {}
 
-namespace {
-uint64_t seedFor(const fw::Scene& s) {
-  uint64_t h = 0xc2b2ae3d27d4eb4full;
-  for (unsigned char c : s.name()) h = (h ^ c) * 1099511628211ull;
-  return fw::Random::currentSeed() ^ h;
-}
-}  // namespace
-
 StarManager* StarManager::of(const fw::Scene& scene) {
   StarManagerSlot* slot = scene.findService<StarManagerSlot>();
   return slot ? slot->instance.get() : nullptr;
@@ -45,7 +38,7 @@ void StarManager::AddSpawner(StarSpawner& s) {
 }
 
 void StarManager::awake() {
-  rng_.seed(seedFor(scene()));
+  rng_.seed(sceneSeed(scene(), 0xc2b2ae3d27d4eb4full));
   StarManagerSlot& slot = scene().service<StarManagerSlot>();
   slot.instance = this;
   auto queued = std::move(slot.spawners);

@@ -27,12 +27,12 @@ std::ostream& operator<<(std::ostream& o, const Volley& v) {
   return o << "}";
 }
 
-class Boss1Test : public testing::HeroLevelTest {
+class Boss1Test : public leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();
     // The hero waits behind the face, out of every line of fire.
-    loadLevel(testing::fixtureObjects("boss1"), {6, -6}, {0, 0});
+    loadLevel(leveltest::fixtureObjects("boss1"), {6, -6}, {0, 0});
     boss = find("Boss")->getComponent<Boss1>();
     last = 0;
   }

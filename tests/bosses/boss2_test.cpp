@@ -18,11 +18,11 @@ namespace {
 
 // The boss at the origin in a closed room, its panel low on the left, two bombs on the right, a
 // wall that can stand between it and the hero; no gravity unless a test gives some.
-class Boss2Test : public testing::HeroLevelTest {
+class Boss2Test : public leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();
-    std::string text = testing::heroLevel(testing::fixtureObjects("boss2"), {-8, 3});
+    std::string text = leveltest::heroLevel(leveltest::fixtureObjects("boss2"), {-8, 3});
     const std::string lm = R"({"type": "LevelManager"})";
     text.replace(text.find(lm), lm.size(), lm + R"(, {"type": "PhysicsController"})");
     fw::Engine::instance().setScene(fw::SceneLoader::loadText(text, "test", "Test"));

@@ -25,7 +25,7 @@ FW_REGISTER(SpawnListener, fw::Component) { t.message("ConnectSpawn", &SpawnList
 
 using spawntest::SpawnListener;
 
-class BossObjSpawnTest : public fallwise::testing::HeroLevelTest {
+class BossObjSpawnTest : public fallwise::leveltest::HeroLevelTest {
  protected:
   void load() {
     loadLevel(R"(,{"name": "Spawn", "position": [2, 1], "rotation": 30,

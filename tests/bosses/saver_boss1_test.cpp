@@ -11,7 +11,7 @@ namespace {
 
 using Direction = GravityDirection;
 
-class SaverBoss1Test : public testing::CheckpointLevelTest {
+class SaverBoss1Test : public leveltest::CheckpointLevelTest {
  protected:
   Boss1& boss() { return *find("Boss")->getComponent<Boss1>(); }
   bool diskShown() { return find("Disk")->activeSelf(); }

@@ -11,7 +11,7 @@ namespace {
 
 using Direction = GravityDirection;
 
-class SaverBoss2Test : public testing::CheckpointLevelTest {
+class SaverBoss2Test : public leveltest::CheckpointLevelTest {
  protected:
   void SetUp() override {
     CheckpointLevelTest::SetUp();

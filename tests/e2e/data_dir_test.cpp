@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const std::string kFirst = "LevelsProduction/L00_FirstFall";
-const std::string kSecond = "LevelsProduction/L01_Upside";
+using e2e::kFirst;
+using e2e::kSecond;
 const std::string kWonFirst = "0:0.1,1.1";         // level 0 won: levels 0 and 1 open
 const std::string kWonSecond = "0:0.1,1.1,2.1";  // and level 1 won
 

@@ -10,6 +10,10 @@
 
 namespace e2e {
 
+// The first two levels' scenes.
+inline const std::string kFirst = "LevelsProduction/L00_FirstFall";
+inline const std::string kSecond = "LevelsProduction/L01_Upside";
+
 std::vector<std::string> lines(const std::string& text);
 // The "SCENE {name}" lines of a log, names only, in order.
 std::vector<std::string> sceneLines(const std::string& log);

@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const std::string kFirst = "L00_FirstFall";
-const std::string kSecond = "L01_Upside";
+const std::string kFirstEntry = "L00_FirstFall";
+const std::string kSecondEntry = "L01_Upside";
 
 std::string assets() { return fwtest::assetsDir(); }
 
@@ -47,7 +47,7 @@ std::string firstRunScript(const std::string& solution) {
   std::string s = "5 press Play\n";
   s += "scene Comics/Intro\n" + e2e::repeated("key Space", 30, 30, 60);
   s += e2e::winThenNext(withWrongSwipes(solution));
-  s += "scene LevelsProduction/" + kSecond + "\n30 key Escape\n";
+  s += "scene LevelsProduction/" + kSecondEntry + "\n30 key Escape\n";
   return s;
 }
 
@@ -59,9 +59,9 @@ class FirstRunTest : public ::testing::Test {
 };
 
 TEST_F(FirstRunTest, PlayComicsTutorialWinNextAndTheReportsOfTheFunnel) {
-  const std::string solution = e2e::levelSolution(assets(), kFirst);
-  ASSERT_FALSE(solution.empty()) << "no solution " << assets() << "/solutions/" << kFirst << ".txt";
-  ASSERT_TRUE(fs::exists(assets() + "/scenes/LevelsProduction/" + kFirst + ".json"));
+  const std::string solution = e2e::levelSolution(assets(), kFirstEntry);
+  ASSERT_FALSE(solution.empty()) << "no solution " << assets() << "/solutions/" << kFirstEntry << ".txt";
+  ASSERT_TRUE(fs::exists(assets() + "/scenes/LevelsProduction/" + kFirstEntry + ".json"));
 
   e2e::OrderedHttpServer server;
   const std::string data = tmp_.file("data"), log = tmp_.file("log.txt"), script = tmp_.file("script.txt");
@@ -83,15 +83,15 @@ TEST_F(FirstRunTest, PlayComicsTutorialWinNextAndTheReportsOfTheFunnel) {
 
   // Where the run went.
   EXPECT_EQ(e2e::sceneLines(text),
-            (Lines{"Start", "Comics/Intro", "LoadScene", "LevelsProduction/" + kFirst, "LoadScene",
-                   "LevelsProduction/" + kSecond}))
+            (Lines{"Start", "Comics/Intro", "LoadScene", "LevelsProduction/" + kFirstEntry, "LoadScene",
+                   "LevelsProduction/" + kSecondEntry}))
       << text;
   EXPECT_TRUE(e2e::inOrder(e2e::lines(text), {"firstIn: True", "WWW Ok!: stage play_pressed", "SCENE Comics/Intro"}));
   EXPECT_EQ(e2e::failedPresses(text, "Next"), Lines{}) << "the solution pressed something that was not there";
 
   // Level 0: the hand hints asked for down, then right, and refused every other swipe; the win
   // reported and the way on.
-  const Lines level0 = e2e::sceneSection(text, "LevelsProduction/" + kFirst);
+  const Lines level0 = e2e::sceneSection(text, "LevelsProduction/" + kFirstEntry);
   EXPECT_TRUE(e2e::inOrder(level0, {"CALL CHANGE Down", "CALL CHANGE Right"})) << text;
   EXPECT_EQ(std::count(level0.begin(), level0.end(), "CALL CHANGE Left"), 0) << text;
   EXPECT_TRUE(e2e::inOrder(level0, {"SDK EVENT Level_Win_1", "STAT FINISH 0", "SDK EVENT AchievedLevel fb_level=1",

@@ -24,8 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 
-const std::string kFirst = "LevelsProduction/L00_FirstFall";
-const std::string kSecond = "LevelsProduction/L01_Upside";
+using e2e::kFirst;
+using e2e::kSecond;
 
 class KilledRunTest : public ::testing::Test {
  protected:

@@ -17,6 +17,9 @@
 
 namespace herotest {
 
+// The doll's body parts, by name.
+inline const char* const kParts[] = {"Torso", "Head", "Helmet", "HandFront", "HandBack", "LegFront", "LegBack"};
+
 using fallwise::LevelManager;
 using fallwise::PlayerDoll;
 using fallwise::PlayerEvents;

@@ -14,8 +14,6 @@ using S = PlayerDoll::StayState;
 
 namespace {
 
-const char* kParts[] = {"Torso", "Head", "Helmet", "HandFront", "HandBack", "LegFront", "LegBack"};
-
 bool anyMotorOn(const PlayerDoll& d) {
   for (auto& j : d.joints)
     if (j && j->useMotor) return true;

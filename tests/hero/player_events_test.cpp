@@ -11,7 +11,6 @@ using namespace herotest;
 using fallwise::Goo;
 
 namespace {
-const char* kParts[] = {"Torso", "Head", "Helmet", "HandFront", "HandBack", "LegFront", "LegBack"};
 const char* kGoo = R"(,{"template": "objects/Goo", "name": "GooA", "position": [-3, 2]},
                       {"template": "objects/Goo", "name": "GooB", "position": [3, 2]})";
 }  // namespace

@@ -17,7 +17,7 @@ class SparkTest : public fwtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     fw::Engine::instance().addHook(fw::Phase::Physics, [](fw::Scene* s) { fw::physicsFrame(s); });
-    std::string objs = fallwise::testing::fixtureObjects("spark_floor").substr(1);
+    std::string objs = fallwise::leveltest::fixtureObjects("spark_floor").substr(1);
     fw::Engine::instance().setScene(
         fw::SceneLoader::loadText(R"({"version": 1, "objects": [)" + objs + "]}", "sparks", "Sparks"));
     spawner = fw::Engine::instance().scene()->find("Sparker")->getComponent<SparkSpawner>();

@@ -13,11 +13,11 @@
 namespace fallwise {
 namespace {
 
-class CannonTest : public testing::HeroLevelTest {
+class CannonTest : public leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();
-    loadLevel(testing::fixtureObjects("cannon"), {6, 0}, {0, 0});
+    loadLevel(leveltest::fixtureObjects("cannon"), {6, 0}, {0, 0});
     cannon = find("Turret")->getComponent<Cannon>();
     barrel = find("Turret/Barrel");
   }

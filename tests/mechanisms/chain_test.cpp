@@ -67,7 +67,7 @@ class ChainTest : public fwtest::EngineTest {
 };
 
 TEST_F(ChainTest, CellsAreTheChildrenWithBodiesHingedEachToTheOneBefore) {
-  load(fallwise::testing::fixtureObjects("chain"));
+  load(fallwise::leveltest::fixtureObjects("chain"));
   Chain* rope = chain("Rope");
   EXPECT_FALSE(find("Rope/GreenDot"));
   EXPECT_FALSE(find("Rope/RedDot"));
@@ -98,7 +98,7 @@ TEST_F(ChainTest, CellsAreTheChildrenWithBodiesHingedEachToTheOneBefore) {
 
 TEST_F(ChainTest, EachConnectTypeAttachesItsEnd) {
   // Tail wakes before Rope (its request waits for Rope's set-up); Swing wakes after it.
-  load(fallwise::testing::fixtureObjects("chain"));
+  load(fallwise::leveltest::fixtureObjects("chain"));
   struct End {
     const char* what;
     const char* cell;  // where the joint lives
@@ -188,7 +188,7 @@ TEST_F(ChainTest, OneLinkPastItsBreakForceDropsTheWholeChainOnce) {
   } cases[] = {{5, true}, {100000, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.breakForce);
-    std::string objs = fallwise::testing::fixtureObjects("chain");
+    std::string objs = fallwise::leveltest::fixtureObjects("chain");
     size_t at = objs.find("100000");
     objs.replace(at, 6, std::to_string(c.breakForce));
     fw::Log::clearRecent();
@@ -219,7 +219,7 @@ TEST_F(ChainTest, OneLinkPastItsBreakForceDropsTheWholeChainOnce) {
 }
 
 TEST_F(ChainTest, TheFullPhysicsStopFreezesEveryCell) {
-  load(fallwise::testing::fixtureObjects("chain"));
+  load(fallwise::leveltest::fixtureObjects("chain"));
   frames(30);
   find("Level")->getComponent<PhysicsController>()->stopFull();
   for (const char* cell : {"Rope/C0", "Rope/C1", "Rope/C2"}) {
@@ -233,7 +233,7 @@ TEST_F(ChainTest, TheFullPhysicsStopFreezesEveryCell) {
 }
 
 TEST_F(ChainTest, SplitLeavesLooseCellsWhereTheyAre) {
-  load(fallwise::testing::fixtureObjects("chain"));
+  load(fallwise::leveltest::fixtureObjects("chain"));
   fw::Vec3 c1 = find("Rope/C1")->transform().position();
   find("Rope")->sendMessage("split");
   frames(1);

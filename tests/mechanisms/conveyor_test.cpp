@@ -19,16 +19,16 @@ namespace {
 // field's front starts at x = 2, its belt a 10 x 1 strip to the left of the front lying on the
 // floor (y -4.5 .. -3.5). A crate waits ahead at (5, 0), another falls behind the front onto the
 // belt, and a culling manager at (0, 10) has four items around it.
-class ConveyorTest : public fallwise::testing::HeroLevelTest {
+class ConveyorTest : public fallwise::leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();
-    std::string objects = fallwise::testing::fixtureObjects("conveyor");
+    std::string objects = fallwise::leveltest::fixtureObjects("conveyor");
     // A crate at rest on a ledge behind the front, clear of the belt.
     objects += R"(,{"name": "Ledge", "position": [-1, 0], "components": [{"type": "BoxCollider", "size": [2, 0.5]}]},
       {"name": "Resting", "position": [-1, 0.5], "components": [{"type": "Rigidbody"}, {"type": "BoxCollider", "size": [0.5, 0.5]},
                                                                {"type": "GraviObject"}]})";
-    std::string level = fallwise::testing::heroLevel(objects, {-6, 2});
+    std::string level = fallwise::leveltest::heroLevel(objects, {-6, 2});
     const std::string lm = R"({"type": "LevelManager"})";
     level.replace(level.find(lm), lm.size(), lm + R"(, {"type": "PhysicsController"})");
     fw::Engine::instance().setScene(fw::SceneLoader::loadText(level, "test", "Test"));

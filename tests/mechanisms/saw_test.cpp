@@ -13,11 +13,11 @@ using namespace fallwise;
 
 namespace {
 
-class SawTest : public fallwise::testing::HeroLevelTest {
+class SawTest : public fallwise::leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();
-    loadLevel(fallwise::testing::fixtureObjects("saw"), {0, 6}, {0, 0});
+    loadLevel(fallwise::leveltest::fixtureObjects("saw"), {0, 6}, {0, 0});
     shuttle = find("Shuttle")->getComponent<SawOld>();
   }
   bool failed() { return manager().failCalled; }
@@ -123,7 +123,7 @@ TEST_F(SawTest, EachSwitchActsAlone) {
   } cases[] = {{"deactivateMoving", true, false}, {"deactivateRotation", false, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    loadLevel(fallwise::testing::fixtureObjects("saw"), {0, 6}, {0, 0});
+    loadLevel(fallwise::leveltest::fixtureObjects("saw"), {0, 6}, {0, 0});
     shuttle = find("Shuttle")->getComponent<SawOld>();
     frames(20);
     find("Shuttle")->sendMessage(c.message);

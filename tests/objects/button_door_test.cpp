@@ -12,7 +12,7 @@
 #include "platform/scene/test_components.h"
 
 using namespace fallwise;
-using namespace fallwise::testing;
+using namespace fallwise::leveltest;
 using State = Door::State;
 
 namespace {

@@ -6,7 +6,7 @@
 namespace fallwise {
 namespace {
 
-class ExitTest : public testing::HeroLevelTest {
+class ExitTest : public leveltest::HeroLevelTest {
  protected:
   // The exit template at the origin; `exitExtra` is added to its instance (overrides).
   void load(const std::string& exitExtra = "") {

@@ -11,7 +11,7 @@
 #include "progress/local_settings.h"
 #include "test_support.h"
 
-namespace fallwise::testing {
+namespace fallwise::leveltest {
 
 inline std::string heroLevel(const std::string& objects, fw::Vec2 heroAt) {
   return R"({"version": 1, "objects": [
@@ -57,4 +57,4 @@ class HeroLevelTest : public fwtest::EngineTest {
   }
 };
 
-}  // namespace fallwise::testing
+}  // namespace fallwise::leveltest

@@ -7,7 +7,7 @@
 #include "objects/jump_zone.h"
 
 using namespace fallwise;
-using namespace fallwise::testing;
+using namespace fallwise::leveltest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 namespace fallwise {
 namespace {
 
-class LethalObjectsTest : public testing::HeroLevelTest {
+class LethalObjectsTest : public leveltest::HeroLevelTest {
  protected:
   void load(const std::string& objects) { loadLevel(objects, {0, 20}, {0, -9.8f}); }
   bool failed() { return manager().failCalled; }

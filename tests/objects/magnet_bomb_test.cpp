@@ -8,12 +8,12 @@
 #include "progress/local_settings.h"
 
 using namespace fallwise;
-using namespace fallwise::testing;
+using namespace fallwise::leveltest;
 using Law = MagnetBomb::AttractLaw;
 
 namespace {
 
-constexpr float kStep = 1.0f / 60.0f;
+constexpr float kTick = 1.0f / 60.0f;
 
 float length(fw::Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
@@ -78,15 +78,15 @@ TEST_F(MagnetBombTest, OnlyTheBombIsPulledTowardTheHero) {
   fw::Vec2 at2 = pullFrom({2, 0, 0});
   // k x torso mass x bomb mass (1) / |r| newtons for one step.
   const float m = find("Hero/Torso")->getComponent<fw::Rigidbody>()->mass;
-  EXPECT_NEAR(at4.x, -2.0f * m / 4 * kStep, 1e-4f);
-  EXPECT_NEAR(at2.x, -2.0f * m / 2 * kStep, 1e-4f);
+  EXPECT_NEAR(at4.x, -2.0f * m / 4 * kTick, 1e-4f);
+  EXPECT_NEAR(at2.x, -2.0f * m / 2 * kTick, 1e-4f);
   EXPECT_NEAR(at4.y, 0, 1e-5f);
   auto* torso = find("Hero/Torso")->getComponent<fw::Rigidbody>();
   EXPECT_NEAR(length(torso->velocity()), 0, 1e-6f);
 
   level(Law::Linear, 2);
-  EXPECT_NEAR(length(pullFrom({4, 0, 0})), 2 * kStep, 1e-4f);
-  EXPECT_NEAR(length(pullFrom({0, -7, 0})), 2 * kStep, 1e-4f);
+  EXPECT_NEAR(length(pullFrom({4, 0, 0})), 2 * kTick, 1e-4f);
+  EXPECT_NEAR(length(pullFrom({0, -7, 0})), 2 * kTick, 1e-4f);
   EXPECT_GT(pullFrom({0, -7, 0}).y, 0);
 }
 

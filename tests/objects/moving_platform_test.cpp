@@ -155,11 +155,11 @@ TEST_F(PlatformRideTest, ThePlatformMovesAsAKinematicBodyOnThePlannedPath) {
 
 // ---- the moving wall ---------------------------------------------------------------------------
 
-class MovingWallTest : public fallwise::testing::HeroLevelTest {
+class MovingWallTest : public fallwise::leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();
-    loadLevel(fallwise::testing::fixtureObjects("moving_wall"), {4, 0}, {0, 0});
+    loadLevel(fallwise::leveltest::fixtureObjects("moving_wall"), {4, 0}, {0, 0});
     wall = find("Crusher");
   }
   float wallX() { return wall->transform().position().x; }

@@ -8,7 +8,7 @@
 #include "platform/time/time.h"
 
 using namespace fallwise;
-using namespace fallwise::testing;
+using namespace fallwise::leveltest;
 
 namespace {
 

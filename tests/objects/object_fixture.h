@@ -5,7 +5,7 @@
 
 #include "test_support.h"
 
-namespace fallwise::testing {
+namespace fallwise::leveltest {
 
 inline std::string fixtureObjects(const std::string& name) {
   std::string text = fwtest::readFile(fwtest::sourceDir() + "/tests/scenes/objects/" + name + ".json");
@@ -14,4 +14,4 @@ inline std::string fixtureObjects(const std::string& name) {
   return "," + text.substr(open + 1, close - open - 1);
 }
 
-}  // namespace fallwise::testing
+}  // namespace fallwise::leveltest

@@ -15,11 +15,11 @@ namespace {
 
 // tests/scenes/objects/portal.json: two shipped portals, A at (-3, 0) paired with B at (4, 2),
 // B paired back, a lone portal C with no pair at (0, -3), and a loose box.
-const std::string kPortals = fallwise::testing::fixtureObjects("portal");
+const std::string kPortals = fallwise::leveltest::fixtureObjects("portal");
 
 }  // namespace
 
-class PortalTest : public fallwise::testing::HeroLevelTest {
+class PortalTest : public fallwise::leveltest::HeroLevelTest {
  protected:
   void SetUp() override {
     HeroLevelTest::SetUp();

@@ -20,7 +20,7 @@ namespace {
 // controller, the shipped pulsar at the origin, a registered ball and a loose one. Each test sets
 // the pulsar's own fields over the template's.
 std::string pulsarLevel(const std::string& pulsarFields, const std::string& more) {
-  std::string objects = fallwise::testing::fixtureObjects("pulsar");
+  std::string objects = fallwise::leveltest::fixtureObjects("pulsar");
   std::string tmpl = R"("name": "Pulsar")";
   size_t at = objects.find(tmpl);
   if (at != std::string::npos && !pulsarFields.empty())
@@ -30,7 +30,7 @@ std::string pulsarLevel(const std::string& pulsarFields, const std::string& more
 
 }  // namespace
 
-class PulsarTest : public fallwise::testing::HeroLevelTest {
+class PulsarTest : public fallwise::leveltest::HeroLevelTest {
  protected:
   Pulsar& load(const std::string& fields = "", const std::string& more = "") {
     fw::Engine::instance().setScene(fw::SceneLoader::loadText(pulsarLevel(fields, more), "pulsar", "PulsarRoom"));

@@ -13,7 +13,7 @@
 #include "ui/level_ui.h"
 #include "ui/translator.h"
 
-namespace fallwise::testing {
+namespace fallwise::leveltest {
 
 class CheckpointLevelTest : public fwtest::EngineTest {
  protected:
@@ -63,4 +63,4 @@ class CheckpointLevelTest : public fwtest::EngineTest {
   std::string scene_;
 };
 
-}  // namespace fallwise::testing
+}  // namespace fallwise::leveltest

@@ -41,7 +41,7 @@ FW_REGISTER(SaverProbe, fallwise::SaverBoss) {}
 
 namespace {
 
-class CheckpointTest : public fallwise::testing::CheckpointLevelTest {
+class CheckpointTest : public fallwise::leveltest::CheckpointLevelTest {
  protected:
   void enter() { CheckpointLevelTest::enter("Checkpoint"); }
   SaverProbe* saver() { return find("Level")->getComponent<SaverProbe>(); }

@@ -76,7 +76,7 @@ bool isCorruption(int code) {
 }
 
 // SQLite's integrity report runs over several lines; the log wants one.
-std::string oneLine(std::string_view text) {
+std::string reportOnOneLine(std::string_view text) {
   std::string out;
   for (char c : text) {
     if (c == '\n') {
@@ -231,7 +231,7 @@ bool KeyValueStore::openFile(std::string& error, int& code) {
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     if (!text || std::string_view(text) != "ok") {
       code = SQLITE_CORRUPT;
-      error = std::string("integrity check: ") + oneLine(text ? text : "no answer");
+      error = std::string("integrity check: ") + reportOnOneLine(text ? text : "no answer");
       return false;
     }
   }

@@ -14,7 +14,7 @@ using namespace fw;
 
 namespace {
 
-const char* kSolid = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ffffff"/></svg>)";
+using fwtest::kSolidSvg;
 
 // 200 x 100 pixels at half-height 5: 10 pixels per unit, the centre at pixel (100, 50).
 class Lens : public fwtest::EngineTest {
@@ -23,7 +23,7 @@ class Lens : public fwtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     dir.write("scenes/.keep", "");
-    dir.write("sprites/solid.svg", kSolid);
+    dir.write("sprites/solid.svg", kSolidSvg);
     Resources::setRoot(dir.path());
   }
   // A black room with a thin white upright bar 1 unit right of the centre (pixel column 110).

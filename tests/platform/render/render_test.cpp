@@ -14,7 +14,7 @@ using namespace fw;
 namespace {
 
 // Solid rectangle SVGs in a scratch asset folder, so pixel checks do not depend on the art.
-const char* kSolid = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ffffff"/></svg>)";
+using fwtest::kSolidSvg;
 
 struct Box {
   int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
@@ -44,7 +44,7 @@ class Render : public fwtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     dir.write("scenes/.keep", "");
-    dir.write("sprites/solid.svg", kSolid);
+    dir.write("sprites/solid.svg", kSolidSvg);
     Resources::setRoot(dir.path());
   }
   Camera* camera(Scene& s, float ortho = 5, Vec3 pos = {0, 0, -10}) {

@@ -13,7 +13,7 @@ using namespace fw;
 
 namespace {
 
-const char* kSolid = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect width="100" height="100" fill="#ffffff"/></svg>)";
+using fwtest::kSolidSvg;
 const char* kHalves = R"(<svg xmlns="http://www.w3.org/2000/svg" width="400" height="100">)"
                       R"(<rect width="200" height="100" fill="#ff0000"/><rect x="200" width="200" height="100" fill="#0000ff"/></svg>)";
 
@@ -49,7 +49,7 @@ class SpriteMaskTest : public fwtest::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     dir.write("scenes/.keep", "");
-    dir.write("sprites/solid.svg", kSolid);
+    dir.write("sprites/solid.svg", kSolidSvg);
     dir.write("sprites/halves.svg", kHalves);
     Resources::setRoot(dir.path());
     Engine::instance().setScene(SceneLoader::loadText(

@@ -39,7 +39,7 @@ TEST_F(Offscreen, HeadlessScreenshotWritesTheFrameAsPng) {
   EXPECT_TRUE(f->pumpEvents());
   f->render(&s);
   ASSERT_TRUE(f->screenshot(dir.file("shot.png")));
-  Image img = Image::loadFile(dir.file("shot.png"));
+  fw::Image img = fw::Image::loadFile(dir.file("shot.png"));
   ASSERT_EQ(img.width(), 64);
   ASSERT_EQ(img.height(), 32);
   EXPECT_EQ(img.pixel(10, 10), (Rgba8{255, 0, 0, 255}));
