@@ -18,15 +18,11 @@
 #include "mechanisms/conveyor.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/frontend.h"
-#include "platform/input/input.h"
 #include "platform/input/input_script.h"
-#include "platform/physics/physics.h"
 #include "platform/render/drawable.h"
 #include "platform/scene/game_object.h"
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
-#include "platform/time/random.h"
-#include "platform/time/time.h"
 #include "progress/local_settings.h"
 
 namespace {
@@ -55,24 +51,12 @@ size_t countObjects(fw::GameObject& go) {
 // One play of the solution; answers the buckets, or none when it did not win.
 std::vector<Bucket> play(bool culling, bool draw) {
   using namespace fw;
+  LevelRunSpec spec;
+  spec.entry = kEntry;
+  spec.character = int(fallwise::LocalSettings::PlayerType::Man);
+  spec.script = InputScript::load(Resources::path(std::string("solutions/") + kEntry + ".txt"));
+  startLevelRun(spec);
   Engine& engine = Engine::instance();
-  engine.reset();
-  Time::reset();
-  Random::seed(1);
-  Input::reset();
-  Input::setScripted(true);
-  fallwise::localSettings().playerType = fallwise::LocalSettings::PlayerType::Man;
-  fallwise::localSettings().restartedLevel = true;
-  ScriptPlayer player(InputScript::load(Resources::path(std::string("solutions/") + kEntry + ".txt")));
-  bool justStarted = false;
-  engine.onSceneStarted.push_back([&](const std::string&) { justStarted = true; });
-  engine.addHook(Phase::Input, [](Scene*) { Input::beginFrame(); });
-  engine.addHook(Phase::AfterSwitch, [&](Scene* s) {
-    player.apply(s ? s->name() : std::string(), Time::frameCount(), engine.sceneFrame(), justStarted);
-    justStarted = false;
-  });
-  engine.addHook(Phase::Physics, [](Scene* s) { physicsFrame(s); });
-  engine.loadNow(std::string("LevelsProduction/") + kEntry);
   // Without the manager its items wait for one for ever: everything stays shown.
   if (!culling && fallwise::Conveer::HideUnused::instance) fw::destroy(fallwise::Conveer::HideUnused::instance);
   std::unique_ptr<Frontend> front;

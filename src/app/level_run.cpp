@@ -1,5 +1,7 @@
 #include "app/level_run.h"
 
+#include <memory>
+
 #include "comics/comics_scheduler.h"
 #include "core/level_manager.h"
 #include "core/level_session.h"
@@ -67,8 +69,7 @@ bool prepareLevelRuns(const std::vector<std::string>& entries, std::string& erro
   return true;
 }
 
-LevelRunResult playLevelRun(const LevelRunSpec& spec) {
-  LevelRunResult r;
+void startLevelRun(const LevelRunSpec& spec) {
   Engine& engine = Engine::instance();
   engine.reset();
   Time::reset();
@@ -80,23 +81,34 @@ LevelRunResult playLevelRun(const LevelRunSpec& spec) {
   localSettings().playerType = LocalSettings::PlayerType(spec.character);
   localSettings().restartedLevel = true;
 
-  ScriptPlayer player(spec.script);
-  bool justStarted = false;
-  engine.onSceneStarted.push_back([&](const std::string&) { justStarted = true; });
+  // Held by the hooks, so it lives exactly as long as they do.
+  struct Playing {
+    explicit Playing(const InputScript& s) : player(s) {}
+    ScriptPlayer player;
+    bool justStarted = false;
+  };
+  auto playing = std::make_shared<Playing>(spec.script);
+  engine.onSceneStarted.push_back([playing](const std::string&) { playing->justStarted = true; });
   engine.addHook(Phase::Input, [](Scene*) { Input::beginFrame(); });
-  engine.addHook(Phase::AfterSwitch, [&](Scene* s) {
-    player.apply(s ? s->name() : std::string(), Time::frameCount(), engine.sceneFrame(), justStarted);
-    justStarted = false;
+  engine.addHook(Phase::AfterSwitch, [playing, &engine](Scene* s) {
+    playing->player.apply(s ? s->name() : std::string(), Time::frameCount(), engine.sceneFrame(), playing->justStarted);
+    playing->justStarted = false;
   });
   engine.addHook(Phase::Physics, [](Scene* s) { physicsFrame(s); });
+  engine.loadNow(LevelCatalogue::LEVELS_FOLDER + spec.entry);
+}
+
+LevelRunResult playLevelRun(const LevelRunSpec& spec) {
+  LevelRunResult r;
   try {
-    engine.loadNow(LevelCatalogue::LEVELS_FOLDER + spec.entry);
+    startLevelRun(spec);
   } catch (const LoadError& e) {
     Log::error(e.what());
     r.failed = true;
     return r;
   }
 
+  Engine& engine = Engine::instance();
   while (r.frames < spec.frameLimit && !engine.quitRequested()) {
     engine.runFrame();
     ++r.frames;

@@ -32,6 +32,12 @@ struct LevelRunResult {
 // levels use, so runs forked afterwards find them parsed. Answers false with a one-line error.
 bool prepareLevelRuns(const std::vector<std::string>& entries, std::string& error);
 
+// A run's set-up, for callers that drive the frames themselves (benchmarks): the engine reset,
+// the clock, the game's seed, the chosen character, the script played as --input plays it, and
+// the level loaded at its own start. The engine's hooks own what they play; Engine::reset() drops
+// them. Throws LoadError when the level cannot load.
+void startLevelRun(const LevelRunSpec& spec);
+
 // Plays one run to its win, its fall or its frame limit.
 LevelRunResult playLevelRun(const LevelRunSpec& spec);
 
