@@ -77,9 +77,11 @@ void startLevelRun(const LevelRunSpec& spec) {
   Random::seed(spec.gameSeed);
   Input::reset();
   Input::setScripted(true);
-  // The level's own start: the character is chosen, the entry menu is behind us.
+  // The level's own start: the character is chosen, the entry menu is behind us, and no
+  // checkpoint is held (an earlier run in this process may have reached one).
   localSettings().playerType = LocalSettings::PlayerType(spec.character);
   localSettings().restartedLevel = true;
+  localSettings().levelSave.reset();
 
   // Held by the hooks, so it lives exactly as long as they do.
   struct Playing {
