@@ -73,7 +73,7 @@ void Animator::play(const std::string& state, float normalizedTime) {
   playing_ = true;
   ++generation_;
   atPassStart_ = time_ == 0;
-  Timeline::apply(gameObject(), *clip_, time_);
+  Timeline::apply(gameObject(), *clip_, time_, &targets_);
 }
 
 void Animator::setTime(float seconds) {
@@ -81,7 +81,7 @@ void Animator::setTime(float seconds) {
   time_ = std::clamp(seconds, 0.0f, clip_->length);
   ++generation_;
   atPassStart_ = false;
-  Timeline::apply(gameObject(), *clip_, time_);
+  Timeline::apply(gameObject(), *clip_, time_, &targets_);
 }
 
 float Animator::normalizedTime() const { return clip_ && clip_->length > 0 ? time_ / clip_->length : 0; }
@@ -106,7 +106,7 @@ void Animator::advance(float dt) {
   time_ = t;
   atPassStart_ = atStart;
   if (!more) playing_ = false;
-  Timeline::apply(gameObject(), *clip_, time_);
+  Timeline::apply(gameObject(), *clip_, time_, &targets_);
 }
 
 void Animator::awake() {

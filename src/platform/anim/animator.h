@@ -44,6 +44,7 @@ class Animator : public Component {
 
  private:
   const TimelineClip* clip_ = nullptr;
+  TrackTargets targets_;
   std::string state_;
   float time_ = 0;
   unsigned generation_ = 0;  // bumped by every (re)start, so event handlers can restart safely

@@ -35,7 +35,7 @@ void SkeletonAnimation::setAnimation(const std::string& name, bool loopIt) {
   time_ = 0;
   ++generation_;
   atPassStart_ = true;
-  Timeline::apply(gameObject(), *clip_, 0);
+  Timeline::apply(gameObject(), *clip_, 0, &targets_);
 }
 
 bool SkeletonAnimation::isComplete() const { return clip_ && !loop && time_ >= clip_->length; }
@@ -144,7 +144,7 @@ void SkeletonAnimation::advance(float dt) {
   if (!alive->alive || generation_ != gen) return;
   time_ = t;
   atPassStart_ = atStart;
-  Timeline::apply(gameObject(), *clip_, time_);
+  Timeline::apply(gameObject(), *clip_, time_, &targets_);
 }
 
 void SkeletonAnimation::awake() {

@@ -67,6 +67,7 @@ class SkeletonAnimation : public Component {
   void fire(const TimelineEvent& e);
   void buildSlots();
   const TimelineClip* clip_ = nullptr;
+  TrackTargets targets_;
   std::string current_;
   float time_ = 0;
   unsigned generation_ = 0;  // bumped by every (re)start, so event handlers can restart safely

@@ -227,11 +227,52 @@ const TimelineClip* Timeline::find(const std::string& name) const {
   return it == clips_.end() ? nullptr : &it->second;
 }
 
-void Timeline::apply(GameObject& root, const TimelineClip& clip, float time) {
+namespace {
+// A component of the track's object, from the targets when they hold it.
+template <class T>
+T* trackComponent(GameObject& go, TrackTargets::Target* tg, int which, T* TrackTargets::Target::*slot) {
+  if (!tg) return go.getComponent<T>();
+  if (tg->components != go.componentsVersion()) {
+    tg->components = go.componentsVersion();
+    tg->looked[0] = tg->looked[1] = tg->looked[2] = false;
+  }
+  T*& held = tg->*slot;
+  if (tg->looked[which] && (!held || held->isAlive())) return held;
+  held = go.getComponent<T>();
+  tg->looked[which] = true;
+  return held;
+}
+}  // namespace
+
+void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, TrackTargets* targets) {
   using P = TimelineTrack::Property;
-  for (const TimelineTrack& t : clip.tracks) {
+  using Target = TrackTargets::Target;
+  if (targets && (targets->clip != &clip || targets->root != &root || targets->tracks.size() != clip.tracks.size())) {
+    targets->clip = &clip;
+    targets->root = &root;
+    targets->epoch = 0;
+    targets->tracks.assign(clip.tracks.size(), Target{});
+  }
+  for (size_t ti = 0; ti < clip.tracks.size(); ++ti) {
+    const TimelineTrack& t = clip.tracks[ti];
     if (t.keys.empty()) continue;
-    GameObject* go = t.path.empty() ? &root : root.find(t.path);
+    Target* tg = nullptr;
+    GameObject* go;
+    if (targets) {
+      // Checked before every track: an earlier one may have changed the tree.
+      if (targets->epoch != detail::gHierarchyEpoch) {
+        targets->epoch = detail::gHierarchyEpoch;
+        std::fill(targets->tracks.begin(), targets->tracks.end(), Target{});
+      }
+      tg = &targets->tracks[ti];
+      if (!tg->found) {
+        tg->object = t.path.empty() ? &root : root.find(t.path);
+        tg->found = true;
+      }
+      go = tg->object;
+    } else {
+      go = t.path.empty() ? &root : root.find(t.path);
+    }
     if (t.property == P::Attachment) {
       if (auto* sk = root.getComponent<SkeletonAnimation>()) {
         const std::string& a = stepValue<std::string>(t, time);
@@ -268,15 +309,15 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time) {
         auto [i, k] = span(t, time);
         Color v = Color::lerp(std::get<Color>(t.keys[i].value),
                               std::get<Color>(t.keys[std::min(i + 1, t.keys.size() - 1)].value), k);
-        if (auto* sr = go->getComponent<SpriteRenderer>()) sr->color = v;
-        else if (auto* g = go->getComponent<ui::Graphic>()) g->color = v;
+        if (auto* sr = trackComponent<SpriteRenderer>(*go, tg, 0, &Target::sprite)) sr->color = v;
+        else if (auto* g = trackComponent<ui::Graphic>(*go, tg, 1, &Target::graphic)) g->color = v;
         break;
       }
       case P::Sprite: {
         const std::string& path = stepValue<std::string>(t, time);
-        if (auto* sr = go->getComponent<SpriteRenderer>()) {
+        if (auto* sr = trackComponent<SpriteRenderer>(*go, tg, 0, &Target::sprite)) {
           if (sr->sprite.path() != path) sr->sprite = Sprite(path);
-        } else if (auto* im = go->getComponent<ui::Image>()) {
+        } else if (auto* im = trackComponent<ui::Image>(*go, tg, 2, &Target::image)) {
           if (im->sprite.path() != path) im->sprite = Sprite(path);
         }
         break;

@@ -65,6 +65,30 @@ struct TimelineSlot {
   std::string defaultAttachment;
 };
 
+class SpriteRenderer;
+namespace ui {
+class Graphic;
+class Image;
+}  // namespace ui
+
+// What a clip's tracks act on below one root: looked up on first use and kept while no object's
+// place, name or existence changes and the object's components stay (one per animation).
+struct TrackTargets {
+  struct Target {
+    bool found = false;
+    GameObject* object = nullptr;
+    uint64_t components = 0;  // the object's component list the ones below were found in
+    bool looked[3] = {false, false, false};
+    SpriteRenderer* sprite = nullptr;
+    ui::Graphic* graphic = nullptr;
+    ui::Image* image = nullptr;
+  };
+  const TimelineClip* clip = nullptr;
+  const GameObject* root = nullptr;
+  uint64_t epoch = 0;
+  std::vector<Target> tracks;
+};
+
 class Timeline {
  public:
   // Throws std::runtime_error with a one-line message on malformed text.
@@ -76,7 +100,7 @@ class Timeline {
   const std::string& defaultClip() const { return default_; }
 
   // Poses the object's children as `clip` stands at `time` seconds.
-  static void apply(GameObject& root, const TimelineClip& clip, float time);
+  static void apply(GameObject& root, const TimelineClip& clip, float time, TrackTargets* targets = nullptr);
   // Events with a time in (from, to] (from < 0 includes time 0), in order.
   static void eventsBetween(const TimelineClip& clip, float from, float to, std::vector<const TimelineEvent*>& out);
 

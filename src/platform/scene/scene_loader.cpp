@@ -435,14 +435,14 @@ Value FieldTraits<Prefab>::write(const Prefab& v, SaveContext& s) {
   return nullptr;
 }
 
-GameObject* buildFromDescription(Scene& scene, const JsonNode& desc, const std::string& file, Transform* parent) {
-  Builder b(scene, file);
+namespace {
+GameObject* buildTemplate(Scene& scene, const TemplateData& data, Transform* parent) {
+  Builder b(scene, data.file);
   bool prev = scene.defersAwake();
   scene.setDeferAwake(true);
   GameObject* root = nullptr;
   try {
-    TemplateData d{"", file, desc};
-    root = b.instantiateData(d, parent);
+    root = b.instantiateData(data, parent);
     b.resolveAll();
   } catch (...) {
     scene.setDeferAwake(prev);
@@ -451,6 +451,11 @@ GameObject* buildFromDescription(Scene& scene, const JsonNode& desc, const std::
   }
   scene.setDeferAwake(prev);
   return root;
+}
+}  // namespace
+
+GameObject* buildFromDescription(Scene& scene, const JsonNode& desc, const std::string& file, Transform* parent) {
+  return buildTemplate(scene, TemplateData{"", file, desc}, parent);
 }
 
 // ---- Cloning --------------------------------------------------------------------------------
@@ -495,7 +500,7 @@ GameObject* Scene::instantiate(const Prefab& prefab, Vec3 position, float rotati
   GameObject* go = nullptr;
   if (prefab.data()) {
     try {
-      go = buildFromDescription(*this, prefab.data()->root, prefab.data()->file, parent);
+      go = buildTemplate(*this, *prefab.data(), parent);
     } catch (const LoadError& e) {
       Log::error(e.what());
       return nullptr;
@@ -517,7 +522,7 @@ GameObject* Scene::instantiate(const Prefab& prefab, Transform* parent) {
   if (prefab.data()) {
     GameObject* go = nullptr;
     try {
-      go = buildFromDescription(*this, prefab.data()->root, prefab.data()->file, parent);
+      go = buildTemplate(*this, *prefab.data(), parent);
     } catch (const LoadError& e) {
       Log::error(e.what());
       return nullptr;

@@ -117,6 +117,7 @@ void Transform::setSiblingIndex(int index) {
   std::erase(list, this);
   index = std::clamp(index, 0, int(list.size()));
   list.insert(list.begin() + index, this);
+  detail::hierarchyChanged();
 }
 
 bool Transform::isChildOf(const Transform& a) const {

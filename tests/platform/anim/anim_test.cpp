@@ -244,3 +244,35 @@ TEST_F(Anim, MalformedTimelinesFailWithTheFileName) {
     }
   }
 }
+
+// What the tracks act on is looked up once, yet every change to the tree or to the track's
+// object shows in the next frame: a renamed, replaced or re-dressed target.
+TEST_F(Anim, TracksFollowTheirTargetsThroughTreeChanges) {
+  Scene& s = newScene();
+  build(s);
+  auto* a = root->addComponent<Animator>();
+  a->controller = asset();
+  a->play("once");
+  runSeconds(0.1f);
+  SpriteRenderer* first = face->getComponent<SpriteRenderer>();
+  float alpha = first->color.a;
+  EXPECT_LT(alpha, 1);
+  // A new renderer replaces the old one on the same object.
+  s.destroy(first);
+  auto* second = face->addComponent<SpriteRenderer>();
+  runSeconds(0.1f);
+  EXPECT_LT(second->color.a, alpha);
+  // Another object takes the name; the old one keeps its last colour.
+  face->setName("Old");
+  GameObject* other = s.createObject("Face", &root->transform());
+  auto* third = other->addComponent<SpriteRenderer>();
+  float kept = second->color.a;
+  runSeconds(0.1f);
+  EXPECT_EQ(second->color.a, kept);
+  EXPECT_LT(third->color.a, 1);
+  // Moved out from under the animated object: no longer its target.
+  other->transform().setParent(nullptr);
+  kept = third->color.a;
+  runSeconds(0.1f);
+  EXPECT_EQ(third->color.a, kept);
+}
