@@ -80,8 +80,7 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     return;
   }
   if (clipped_) SDL_RenderSetClipRect(sdl(), &clipRect_);
-  if (rotation == 0 && flip == 0) SDL_RenderCopyF(sdl(), tex, nullptr, &dst);
-  else SDL_RenderCopyExF(sdl(), tex, nullptr, &dst, -rotation, &centre, SDL_RendererFlip(flip));
+  copyCropped(sdl(), int(v.w), int(v.h), tex, nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
   if (clipped_) SDL_RenderSetClipRect(sdl(), nullptr);
 }
 

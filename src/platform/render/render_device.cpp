@@ -238,7 +238,9 @@ void RenderDevice::clearCaches() {
   drop(texts_, [](Entry& e) -> Entry& { return e; });
   drop(images_, [](auto& p) -> Entry& { return p.second; });
   drop(solids_, [](Entry& e) -> Entry& { return e; });
+  drop(glows_, [](Entry& e) -> Entry& { return e; });
   lastSize_.clear();
+  lastTint_.clear();
   bytes_ = 0;
 }
 
@@ -389,6 +391,59 @@ SDL_Texture* RenderDevice::prepare(const Entry& e) {
   SDL_SetTextureColorMod(t, 255, 255, 255);
   SDL_SetTextureAlphaMod(t, 255);
   return t;
+}
+
+void copyCropped(SDL_Renderer* r, int targetW, int targetH, SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
+                 double angle, const SDL_FPoint& centre, SDL_RendererFlip flip) {
+  auto plain = [&] {
+    if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(r, tex, src, &dst);
+    else SDL_RenderCopyExF(r, tex, src, &dst, angle, &centre, flip);
+  };
+  SDL_Rect s{0, 0, 0, 0};
+  if (src) s = *src;
+  else SDL_QueryTexture(tex, nullptr, nullptr, &s.w, &s.h);
+  if (s.w <= 0 || s.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+  // The target's corners in the blit's own unturned pixels (0..dst.w, 0..dst.h).
+  const float a = float(angle) * 3.14159265f / 180, ca = std::cos(a), sa = std::sin(a);
+  const float px = dst.x + centre.x, py = dst.y + centre.y;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (auto [tx, ty] : {std::pair{0.0f, 0.0f}, {float(targetW), 0.0f}, {float(targetW), float(targetH)}, {0.0f, float(targetH)}}) {
+    float dx = tx - px, dy = ty - py;
+    float lx = centre.x + dx * ca + dy * sa, ly = centre.y - dx * sa + dy * ca;
+    x0 = std::min(x0, lx);
+    x1 = std::max(x1, lx);
+    y0 = std::min(y0, ly);
+    y1 = std::max(y1, ly);
+  }
+  x0 = std::max(x0, 0.0f);
+  y0 = std::max(y0, 0.0f);
+  x1 = std::min(x1, dst.w);
+  y1 = std::min(y1, dst.h);
+  if (x0 >= x1 || y0 >= y1) return;  // nothing of it on the target
+  // Mostly on the target already, or copied 1:1 unturned (clipped cheaply as it is): as it is.
+  bool oneToOne = angle == 0 && std::fabs(dst.w - float(s.w)) < 0.5f && std::fabs(dst.h - float(s.h)) < 0.5f;
+  if (oneToOne || (x1 - x0) * (y1 - y0) > 0.8f * dst.w * dst.h) {
+    plain();
+    return;
+  }
+  // To whole texels of the source (mirrored where flipped), and back to the blit's pixels.
+  const float kx = float(s.w) / dst.w, ky = float(s.h) / dst.h;
+  auto texels = [](float l0, float l1, float k, int n, bool mirrored, float& o0, float& o1) {
+    float t0 = mirrored ? float(n) - l1 * k : l0 * k, t1 = mirrored ? float(n) - l0 * k : l1 * k;
+    int i0 = std::clamp(int(std::floor(t0)), 0, n), i1 = std::clamp(int(std::ceil(t1)), 0, n);
+    o0 = (mirrored ? float(n - i1) : float(i0)) / k;
+    o1 = (mirrored ? float(n - i0) : float(i1)) / k;
+    return std::pair{i0, i1};
+  };
+  float lx0, lx1, ly0, ly1;
+  auto [tx0, tx1] = texels(x0, x1, kx, s.w, (flip & SDL_FLIP_HORIZONTAL) != 0, lx0, lx1);
+  auto [ty0, ty1] = texels(y0, y1, ky, s.h, (flip & SDL_FLIP_VERTICAL) != 0, ly0, ly1);
+  if (tx1 <= tx0 || ty1 <= ty0) return;
+  SDL_Rect cs{s.x + tx0, s.y + ty0, tx1 - tx0, ty1 - ty0};
+  SDL_FRect cd{dst.x + lx0, dst.y + ly0, lx1 - lx0, ly1 - ly0};
+  SDL_FPoint cc{centre.x - lx0, centre.y - ly0};
+  if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(r, tex, &cs, &cd);
+  else SDL_RenderCopyExF(r, tex, &cs, &cd, angle, &cc, flip);
 }
 
 void setModulation(SDL_Texture* t, Color c) {
@@ -640,6 +695,59 @@ void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
     }
 }
 
+SDL_Texture* RenderDevice::glow(int wantW, int wantH, Color tint, const void* owner) {
+  const Uint8 r = colorByte(tint.r), g = colorByte(tint.g), b = colorByte(tint.b), a = colorByte(tint.a);
+  const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+  bool steady = false;
+  if (owner && !collecting_) {
+    if (lastTint_.size() > 50000) lastTint_.clear();
+    auto [it, fresh] = lastTint_.try_emplace(owner, rgba);
+    steady = !fresh && it->second == rgba;
+    it->second = rgba;
+    auto last = lastSize_.find(owner);
+    steady = steady && last != lastSize_.end() && last->second == std::make_pair(std::clamp(std::min(wantW, 2048), 1, 4096), std::clamp(std::min(wantH, 2048), 1, 4096));
+  }
+  SDL_Texture* live = procedural(Procedural::Glow, wantW, wantH, owner);
+  if (!live) return nullptr;
+  int w = 0, h = 0;
+  SDL_QueryTexture(live, nullptr, nullptr, &w, &h);
+  auto key = std::make_tuple(w, h, rgba);
+  auto it = glows_.find(key);
+  if (it == glows_.end() && steady) {
+    // The shared glow's alpha times the tint's, in the tint's colour.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (s) {
+      for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+        for (int x = 0; x < w; ++x) {
+          float u = (x + 0.5f) / w * 2 - 1, v = (y + 0.5f) / h * 2 - 1;
+          float f = std::max(0.0f, 1 - std::sqrt(u * u + v * v));
+          uint32_t ga = uint32_t(std::lround(f * f * 255));  // the shared glow's own alpha byte
+          uint32_t pa = (ga * a + 127) / 255;
+          row[x] = (pa << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+        }
+      }
+      Entry e;
+      e.tex = SDL_CreateTextureFromSurface(r_, s);
+      e.w = w;
+      e.h = h;
+      e.bytes = size_t(w) * h * 4;
+      bytes_ += e.bytes;
+      SDL_FreeSurface(s);
+      it = glows_.emplace(key, e).first;
+    }
+  }
+  if (it != glows_.end() && it->second.tex) {
+    touch(it->second);
+    SDL_Texture* t = prepare(it->second);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_ADD);
+    return t;
+  }
+  setModulation(live, tint);
+  SDL_SetTextureBlendMode(live, SDL_BLENDMODE_ADD);
+  return live;
+}
+
 namespace {
 TTF_Font* font(int px, bool bold) {
   static std::map<std::pair<int, bool>, TTF_Font*> fonts;
@@ -772,6 +880,7 @@ void RenderDevice::endFrame() {
   sweep(images_, [](auto& p) -> Entry& { return p.second; });
   sweep(procedural_, [](Entry& e) -> Entry& { return e; });
   sweep(solids_, [](Entry& e) -> Entry& { return e; });
+  sweep(glows_, [](Entry& e) -> Entry& { return e; });
 }
 
 }  // namespace fw

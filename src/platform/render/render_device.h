@@ -92,6 +92,12 @@ class RenderDevice {
   // by pixel; a translucent one is copied instead from a small opaque texture of its colour with
   // the alpha as its modulation (the same picture, several times faster).
   void fillRect(const SDL_FRect& rect, Color c);
+  // A light's glow of w x h pixels in `tint` (alpha: its strength), for additive drawing with no
+  // further modulation. A light that keeps its size and tint from one frame to the next gets a
+  // texture with the tint baked into its pixels (the software renderer adds an unmodulated
+  // texture far faster); one that changes is the shared glow modulated live. Both add the same
+  // light, within a unit of rounding.
+  SDL_Texture* glow(int w, int h, Color tint, const void* owner);
   struct TextTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
@@ -172,6 +178,8 @@ class RenderDevice {
   std::unordered_map<const void*, std::pair<int, int>> lastSize_;
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
   std::map<uint32_t, Entry> solids_;  // by RGB
+  std::map<std::tuple<int, int, uint32_t>, Entry> glows_;  // baked: size, RGBA
+  std::unordered_map<const void*, uint32_t> lastTint_;
 };
 
 // The SVG text with its root element asked to draw at exactly w x h pixels, stretched on each
@@ -180,6 +188,14 @@ class RenderDevice {
 // back narrower and be stretched, blurred, when drawn. Answers the text unchanged when its root
 // gives neither a view box nor a width and height.
 std::string svgSizedTo(const std::string& svg, int w, int h);
+
+// SDL_RenderCopyExF (SDL_RenderCopyF when angle and flip are none), cropped first to the part
+// that can reach a target of targetW x targetH pixels. The software renderer scales or turns a
+// blit whole (into a temporary surface of its full size) before clipping it, so a big picture
+// mostly off the screen costs as much as one filling it. The crop keeps whole source texels; the
+// cut edges may land a fraction of a pixel apart from where the uncut blit would put them.
+void copyCropped(SDL_Renderer* r, int targetW, int targetH, SDL_Texture* tex, const SDL_Rect* src, const SDL_FRect& dst,
+                 double angle, const SDL_FPoint& centre, SDL_RendererFlip flip);
 
 // Colour and alpha modulation of a texture from one of the getters; an alpha below 1 blends even
 // a picture that is opaque itself.

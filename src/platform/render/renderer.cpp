@@ -325,12 +325,10 @@ void Primitive::draw(DrawContext& ctx) {
 
 void PointLight::draw(DrawContext& ctx) {
   if (range <= 0 || intensity <= 0) return;
-  SDL_Texture* tex = ctx.device().procedural(RenderDevice::Procedural::Glow, ctx.px(range * 2), ctx.px(range * 2), this);
-  if (!tex) return;
-  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_ADD);
   // Strength saturates gently: a strong light glows, but never washes out what it lights.
   float strength = 0.6f * (1.0f - std::exp(-intensity / 4.0f));
-  DrawContext::setMods(tex, {color.r, color.g, color.b, strength * color.a});
+  SDL_Texture* tex = ctx.device().glow(ctx.px(range * 2), ctx.px(range * 2), {color.r, color.g, color.b, strength * color.a}, this);
+  if (!tex) return;
   ctx.quad(tex, transform().position().xy(), {range * 2, range * 2}, {0.5f, 0.5f}, 0, false, false);
 }
 

@@ -58,12 +58,10 @@ void drawRect(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, const
   SDL_FRect dst{p.pivotScreen.x + lx * sx, f.H - p.pivotScreen.y - (ly * sy + h), w, h};
   if (dst.x > 1e5f || dst.y > 1e5f || dst.x + w < -1e5f) return;
   if (p.rotation == 0) snapToTexel(tex, src, dst);
-  if (p.rotation == 0 && flip == 0) {
-    SDL_RenderCopyF(ren, tex, src, &dst);
-  } else {
-    SDL_FPoint centre{p.pivotScreen.x - dst.x, f.H - p.pivotScreen.y - dst.y};
-    SDL_RenderCopyExF(ren, tex, src, &dst, -p.rotation, &centre, SDL_RendererFlip(flip));
-  }
+  SDL_FPoint centre{p.pivotScreen.x - dst.x, f.H - p.pivotScreen.y - dst.y};
+  int targetW = 0, targetH = 0;
+  SDL_GetRendererOutputSize(ren, &targetW, &targetH);
+  copyCropped(ren, targetW, targetH, tex, src, dst, -p.rotation, centre, SDL_RendererFlip(flip));
 }
 
 void drawRadial(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, float amount, Color c) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/render/render.h"
 #include "platform/render/render_device.h"
@@ -53,6 +54,82 @@ TEST(FillRect, TranslucentRectanglesMatchTheRenderersOwnBlend) {
     SDL_RenderFillRectF(slow->sdl(), &c.rect);
     EXPECT_LE(largestDifference(fast->readPixels(), slow->readPixels()), 2) << c.rect.x << "," << c.rect.y;
   }
+}
+
+// A texture of 8 x 8-texel blocks in many colours.
+SDL_Texture* blocks(SDL_Renderer* r, int w, int h) {
+  std::vector<uint32_t> px(size_t(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[size_t(y) * w + x] = 0xff000000u | uint32_t(x / 8 * 40 % 256) << 16 | uint32_t(y / 8 * 70 % 256) << 8 | 0x80u;
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_UpdateTexture(t, nullptr, px.data(), w * 4);
+  return t;
+}
+
+TEST(CopyCropped, DrawsWhatTheWholeBlitWouldOfAPictureMostlyOffTheTarget) {
+  struct Case {
+    SDL_FRect dst;
+    double angle;
+    SDL_RendererFlip flip;
+  } cases[] = {
+      {{-900, -200, 1200, 600}, 0, SDL_FLIP_NONE},       // scaled up, reaching past the top left
+      {{100, 30, 900, 500}, 0, SDL_FLIP_HORIZONTAL},      // past the bottom right, mirrored
+      {{-500, -300, 1000, 800}, 30, SDL_FLIP_NONE},       // turned about its centre
+      {{-200, -100, 700, 400}, -75, SDL_FLIP_VERTICAL},   // turned the other way, flipped
+  };
+  auto cut = RenderDevice::offscreen(160, 90), whole = RenderDevice::offscreen(160, 90);
+  ASSERT_TRUE(cut && whole);
+  SDL_Texture* tc = blocks(cut->sdl(), 200, 100);
+  SDL_Texture* tw = blocks(whole->sdl(), 200, 100);
+  for (const Case& c : cases) {
+    for (RenderDevice* d : {cut.get(), whole.get()}) {
+      SDL_SetRenderDrawColor(d->sdl(), 0, 0, 0, 255);
+      SDL_RenderClear(d->sdl());
+    }
+    SDL_FPoint centre{c.dst.w / 2, c.dst.h / 2};
+    copyCropped(cut->sdl(), 160, 90, tc, nullptr, c.dst, c.angle, centre, c.flip);
+    SDL_RenderCopyExF(whole->sdl(), tw, nullptr, &c.dst, c.angle, &centre, c.flip);
+    Image a = cut->readPixels(), b = whole->readPixels();
+    // The same blocks in the same places; only pixels on a block's edge may fall to its neighbour.
+    int differing = 0;
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 160; ++x) differing += a.pixel(x, y).r != b.pixel(x, y).r || a.pixel(x, y).g != b.pixel(x, y).g;
+    EXPECT_LT(differing, 160 * 90 / 20) << c.dst.x << " " << c.angle;
+    EXPECT_GT(a.pixel(130, 60).b, 0) << "the picture is there " << c.dst.x;
+  }
+  // Wholly off the target: nothing is drawn.
+  SDL_SetRenderDrawColor(cut->sdl(), 0, 0, 0, 255);
+  SDL_RenderClear(cut->sdl());
+  copyCropped(cut->sdl(), 160, 90, tc, nullptr, {170, 0, 100, 100}, 0, {50, 50}, SDL_FLIP_NONE);
+  copyCropped(cut->sdl(), 160, 90, tc, nullptr, {-300, -300, 200, 200}, 45, {100, 100}, SDL_FLIP_NONE);
+  Image none = cut->readPixels();
+  for (size_t i = 0; i < none.bytes().size(); i += 4) ASSERT_EQ(none.bytes()[i] + none.bytes()[i + 1] + none.bytes()[i + 2], 0);
+}
+
+TEST(Glow, ASteadyLightsBakedGlowAddsWhatTheLiveOneDoes) {
+  auto d = RenderDevice::offscreen(48, 40);
+  ASSERT_TRUE(d);
+  int light = 0;
+  const Color tint{1, 0.7f, 0.2f, 0.45f};
+  auto draw = [&](SDL_Texture* t) {
+    pattern(*d);
+    SDL_Rect dst{2, 1, 40, 40};
+    SDL_RenderCopy(d->sdl(), t, nullptr, &dst);
+    return d->readPixels();
+  };
+  SDL_Texture* first = d->glow(40, 40, tint, &light);  // new: live
+  ASSERT_TRUE(first);
+  Image live = draw(first);
+  SDL_Texture* second = d->glow(40, 40, tint, &light);  // the same as last frame: baked
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_GetTextureColorMod(second, &r, &g, &b);
+  SDL_GetTextureAlphaMod(second, &a);
+  EXPECT_EQ(r & g & b & a, 255) << "the tint is in the pixels";
+  EXPECT_LE(largestDifference(draw(second), live), 2);
+  // A light that changes (fading) goes back to the live glow.
+  EXPECT_EQ(d->glow(40, 40, {1, 0.7f, 0.2f, 0.3f}, &light), first);
 }
 
 class UiSnap : public fwtest::EngineTest {
