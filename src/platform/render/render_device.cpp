@@ -807,9 +807,8 @@ void RenderDevice::showing(const Scene& scene) {
   if (&scene == shownScene_ && scene.name() == shownName_) return;
   shownScene_ = &scene;
   shownName_ = scene.name();
-  // What the scene shows first goes first.
   collect(scene, false);
-  collect(scene, true);
+  hiddenPending_ = true;
   wantedTexts_.clear();
   wantedProcedural_.clear();
 }
@@ -845,6 +844,13 @@ void RenderDevice::warmUp(const Scene& next) {
 
 void RenderDevice::endFrame() {
   ++frame_;
+  if (hiddenPending_ && shownScene_) {
+    // Not while the first frame draws: the workers would take the processor from it.
+    hiddenPending_ = false;
+    collect(*shownScene_, true);
+    wantedTexts_.clear();
+    wantedProcedural_.clear();
+  }
   if (!collecting_) adoptFinished(2);
   // A picture made in code (a loading screen's capture) is gone with its last holder: its
   // texture goes now, not at the next sweep (one capture per transition would pile up).

@@ -114,10 +114,10 @@ class RenderDevice {
   // would draw at this size and queues the picture files on background threads; each call then
   // makes textures of what is ready, a few milliseconds' worth. Call once per frame while it waits.
   void warmUp(const Scene& next);
-  // Called as each frame of `scene` begins. The first frame of a scene queues the pictures of
-  // everything in it on the worker threads, what shows first, then what is hidden (comic pages
-  // to come, menus, windows): what the frame draws is taken from the workers as they finish it
-  // (the frame rasterises the queued ones itself meanwhile), the rest is made while it shows.
+  // Called as each frame of `scene` begins. The first frame of a scene queues what it shows on
+  // the worker threads (the frame takes each as it is finished and rasterises the queued ones
+  // itself meanwhile); once that frame is drawn, what the scene keeps hidden (comic pages to
+  // come, menus, windows) is queued and made while it shows.
   void showing(const Scene& scene);
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
@@ -159,6 +159,7 @@ class RenderDevice {
   bool collectingHidden_ = false;
   const Scene* shownScene_ = nullptr;
   std::string shownName_;
+  bool hiddenPending_ = false;  // the shown scene's hidden parts are queued once its first frame is drawn
   // Queues the pictures `scene` draws (then, with hiddenToo, those of its hidden parts).
   void collect(const Scene& scene, bool hiddenToo);
   const Scene* warmScene_ = nullptr;
