@@ -239,6 +239,7 @@ void RenderDevice::clearCaches() {
   drop(images_, [](auto& p) -> Entry& { return p.second; });
   drop(solids_, [](Entry& e) -> Entry& { return e; });
   drop(glows_, [](Entry& e) -> Entry& { return e; });
+  uniform_.clear();
   lastSize_.clear();
   lastTint_.clear();
   bytes_ = 0;
@@ -295,7 +296,20 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
     s = c;
   }
   if (!s) return {};
-  return {s, opaquePixels(s)};
+  Raster r{s, opaquePixels(s)};
+  // One colour throughout (a flat dim or backdrop)?
+  const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+  r.uniform = true;
+  for (int y = 0; y < s->h && r.uniform; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] != first) {
+        r.uniform = false;
+        break;
+      }
+  }
+  r.pixel = first;
+  return r;
 }
 
 // ---- background rasterising ----
@@ -553,6 +567,8 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
   if (!fresh) {  // made meanwhile: keep the one already handed out
     if (e.tex) SDL_DestroyTexture(e.tex);
     bytes_ -= e.bytes;
+  } else if (e.tex && r.uniform) {
+    uniform_[e.tex] = r.pixel;
   }
 }
 
@@ -650,6 +666,14 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
   SDL_FreeSurface(s);
   procedural_[key] = e;
   return prepare(e);
+}
+
+bool RenderDevice::uniformColor(SDL_Texture* t, Color& out) const {
+  auto it = uniform_.find(t);
+  if (it == uniform_.end()) return false;
+  const uint32_t p = it->second;
+  out = {float((p >> 16) & 0xff) / 255, float((p >> 8) & 0xff) / 255, float(p & 0xff) / 255, float(p >> 24) / 255};
+  return true;
 }
 
 void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
@@ -873,6 +897,7 @@ void RenderDevice::endFrame() {
       Entry& e = entryOf(it->second);
       bool keptAhead = e.warmed && e.lastUse == e.madeAt && e.madeAt + kAheadFrames > frame_;
       if (e.lastUse + 2 < frame_ && !keptAhead) {
+        if (e.tex) uniform_.erase(e.tex);
         if (e.tex) SDL_DestroyTexture(e.tex);
         bytes_ -= e.bytes;
         it = m.erase(it);

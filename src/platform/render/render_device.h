@@ -28,6 +28,8 @@ class Scene;
 struct Raster {
   SDL_Surface* surface = nullptr;
   bool opaque = false;  // no pixel with alpha below 255
+  bool uniform = false;  // every pixel the same (ARGB `pixel`): a flat fill, whatever its size
+  uint32_t pixel = 0;
 };
 Raster rasteriseFile(const std::string& fullPath, int w, int h);
 
@@ -119,6 +121,9 @@ class RenderDevice {
   // itself meanwhile); once that frame is drawn, what the scene keeps hidden (comic pages to
   // come, menus, windows) is queued and made while it shows.
   void showing(const Scene& scene);
+  // Whether a picture texture from fileTexture has every pixel the same, and which colour then
+  // (to be drawn as a filled rectangle: far cheaper to blend than a picture).
+  bool uniformColor(SDL_Texture* t, Color& out) const;
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
   // Whether a texture of the file at exactly w x h is in the cache.
@@ -181,6 +186,7 @@ class RenderDevice {
   std::map<uint32_t, Entry> solids_;  // by RGB
   std::map<std::tuple<int, int, uint32_t>, Entry> glows_;  // baked: size, RGBA
   std::unordered_map<const void*, uint32_t> lastTint_;
+  std::unordered_map<SDL_Texture*, uint32_t> uniform_;  // file textures of one colour
 };
 
 // The SVG text with its root element asked to draw at exactly w x h pixels, stretched on each

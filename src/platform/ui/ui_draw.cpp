@@ -127,8 +127,16 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     tex = d.procedural(RenderDevice::Procedural::White);
   }
   if (!tex) return;
-  setMods(tex, c);
   float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  // A picture of one colour (a flat dim) is the same as a rectangle filled with it.
+  Color flat;
+  if (sp && !sp.image() && p.rotation == 0 && (img.fillMethod == Image::FillMethod::None || amount >= 1) &&
+      d.uniformColor(tex, flat)) {
+    SDL_FPoint a = f.toSdl({r.x, r.y}), b = f.toSdl({r.x + r.w, r.y + r.h});
+    d.fillRect({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, mul(flat, c));
+    return;
+  }
+  setMods(tex, c);
   if (img.fillMethod == Image::FillMethod::None || amount >= 1) {
     drawRect(d.sdl(), f, tex, r, nullptr);
     return;

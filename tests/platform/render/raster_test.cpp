@@ -118,6 +118,16 @@ TEST_F(Raster, OpaquePicturesAreCopiedUntilAnAlphaBelowOneIsSet) {
   EXPECT_EQ(blendOf(device->procedural(RenderDevice::Procedural::White)), SDL_BLENDMODE_NONE);
 }
 
+TEST_F(Raster, PicturesOfOneColourAreKnownAsSuch) {
+  Color c;
+  ASSERT_TRUE(device->uniformColor(device->fileTexture("sprites/glass.svg", 300, 200), c));
+  EXPECT_NEAR(c.r, 1, 0.01f);
+  EXPECT_NEAR(c.a, 0.5f, 0.01f);
+  EXPECT_FALSE(device->uniformColor(device->fileTexture("sprites/frame.svg", 30, 30), c));
+  EXPECT_FALSE(device->uniformColor(device->fileTexture("sprites/disc.svg", 30, 30), c));  // transparent corners
+  EXPECT_FALSE(device->uniformColor(device->procedural(RenderDevice::Procedural::White), c));
+}
+
 // A scene waiting to be shown: a camera and one sprite 40 x 20 px in a 64 x 64 frame.
 std::unique_ptr<Scene> waitingScene() {
   auto s = std::make_unique<Scene>("Next");
