@@ -284,7 +284,8 @@ BENCHMARK(BM_LiquidPourAtCap)->Args({60, 0})->Args({120, 0})->Args({160, 0})->Ar
 // ---- The shipped levels ---------------------------------------------------------------------
 // Each shipped level played headless through its recorded solution, as `fallwise verify` plays
 // it: the engine's frame (the run less a run of one frame, which holds the loading) against the
-// raw Box2D step of the same world, as Box2D times it itself inside those frames.
+// raw Box2D step of the same world, as Box2D times it itself inside those frames; load_ms is that
+// one-frame run (loading the level and its first frame).
 
 std::vector<std::string> shippedEntries() {
   std::vector<std::string> out;
@@ -305,7 +306,7 @@ void BM_LevelSolution(benchmark::State& state, std::string entry) {
   fw::LevelRunSpec first = spec;
   first.frameLimit = 1;
   using Clock = std::chrono::steady_clock;
-  double frameSeconds = 0, box2dMs = 0;
+  double frameSeconds = 0, box2dMs = 0, loadSeconds = 0;
   int64_t frames = 0;
   bool won = true;
   for (auto _ : state) {
@@ -317,6 +318,7 @@ void BM_LevelSolution(benchmark::State& state, std::string entry) {
     auto t2 = Clock::now();
     box2dMs += fw::PhysicsWorld::box2dMilliseconds() - ms0;
     frameSeconds += std::chrono::duration<double>((t2 - t1) - (t1 - t0)).count();
+    loadSeconds += std::chrono::duration<double>(t1 - t0).count();
     frames += int64_t(r.frames) - 1;
     won = won && r.won;
   }
@@ -326,6 +328,7 @@ void BM_LevelSolution(benchmark::State& state, std::string entry) {
     state.counters["box2d_step_us"] = box2dMs * 1e3 / double(frames);
     state.counters["ratio"] = box2dMs > 0 ? frameSeconds * 1e3 / box2dMs : 0;
     state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["load_ms"] = loadSeconds * 1e3 / double(state.iterations());
   }
   state.counters["won"] = won;
 }
