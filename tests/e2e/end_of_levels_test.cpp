@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Case {
+struct EndOfLevelsCase {
   const char* name;
   const char* level;         // played with its shipped solution
   const char* unbuiltEntry;  // renamed in the catalogue so that it has no scene ("" keeps it)
@@ -21,10 +21,10 @@ struct Case {
   const char* comic;  // the closing comic tapped through on the way, or ""
 };
 
-class EndOfLevels : public ::testing::TestWithParam<Case> {};
+class EndOfLevels : public ::testing::TestWithParam<EndOfLevelsCase> {};
 
 TEST_P(EndOfLevels, GoingOnEndsAtTheComingSoonScreen) {
-  const Case& c = GetParam();
+  const EndOfLevelsCase& c = GetParam();
   fwtest::TempDir tmp;
   std::string assets = fwtest::assetsDir();
   if (*c.unbuiltEntry) {
@@ -62,8 +62,8 @@ TEST_P(EndOfLevels, GoingOnEndsAtTheComingSoonScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, EndOfLevels,
-    ::testing::Values(Case{"AfterTheLastLevel", "L16_TheEye", "", "", "Finale"},
-                      Case{"BeforeAnUnbuiltLevel", "L04_Needles", "L05_Bounce", "L05_NotBuiltYet", ""}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    ::testing::Values(EndOfLevelsCase{"AfterTheLastLevel", "L16_TheEye", "", "", "Finale"},
+                      EndOfLevelsCase{"BeforeAnUnbuiltLevel", "L04_Needles", "L05_Bounce", "L05_NotBuiltYet", ""}),
+    [](const ::testing::TestParamInfo<EndOfLevelsCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

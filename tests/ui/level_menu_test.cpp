@@ -205,7 +205,7 @@ TEST_F(LevelMenuTest, AnEntryWithoutATranslationShowsItsOwnWords) {
 
 namespace {
 
-bool overlap(const fw::ui::Rect& a, const fw::ui::Rect& b) {
+bool cardsMeet(const fw::ui::Rect& a, const fw::ui::Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
@@ -225,14 +225,14 @@ TEST_F(LevelMenuTest, NothingOverlapsAtAnyWindowShape) {
     for (const char* name : {"Head", "BackBtn", "PrevBtn", "NextBtn"}) fixed.push_back({name, bounds(at(canvas, name))});
     for (size_t i = 0; i < fixed.size(); ++i)
       for (size_t j = i + 1; j < fixed.size(); ++j)
-        EXPECT_FALSE(overlap(fixed[i].second, fixed[j].second)) << fixed[i].first << " over " << fixed[j].first;
+        EXPECT_FALSE(cardsMeet(fixed[i].second, fixed[j].second)) << fixed[i].first << " over " << fixed[j].first;
     // The strip's cards stay level; what a card and its name cover, swept across the screen,
     // meets none of the fixed parts.
     for (int i = 0; i < 17; ++i) {
       for (fw::GameObject* part : {button(m, i), at(button(m, i), "Name")}) {
         fw::ui::Rect r = bounds(part);
         fw::ui::Rect band{0, r.y, float(w), r.h};
-        for (auto& [name, f] : fixed) EXPECT_FALSE(overlap(band, f)) << part->name() << " " << i << " meets " << name;
+        for (auto& [name, f] : fixed) EXPECT_FALSE(cardsMeet(band, f)) << part->name() << " " << i << " meets " << name;
       }
     }
   }

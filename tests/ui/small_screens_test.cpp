@@ -174,10 +174,10 @@ TEST_F(SmallScreensTest, StartUpPicksTheLanguageTable) {
 
 namespace {
 
-bool overlap(const fw::ui::Rect& a, const fw::ui::Rect& b) {
+bool rectsMeet(const fw::ui::Rect& a, const fw::ui::Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
-std::string str(const fw::ui::Rect& r) {
+std::string rectText(const fw::ui::Rect& r) {
   return "(" + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.w)) + "x" +
          std::to_string(int(r.h)) + ")";
 }
@@ -205,15 +205,15 @@ TEST_F(SmallScreensTest, TutorialWindowsKeepClearOfThePauseButtonAndOfThemselves
       EXPECT_GE(panel.y, 0);
       EXPECT_LE(panel.x + panel.w, float(w));
       EXPECT_LE(panel.y + panel.h, float(h));
-      EXPECT_FALSE(overlap(panel, button)) << "panel " << str(panel) << " pause " << str(button);
+      EXPECT_FALSE(rectsMeet(panel, button)) << "panel " << rectText(panel) << " pause " << rectText(button);
       std::vector<fw::GameObject*> parts = {t->header.get(), t->body.get(), t->clickToNext.get()};
       for (auto* go : {t->pic1.get(), t->pic2.get(), t->frameBig.get()})
         if (go->activeSelf()) parts.push_back(go);
       for (size_t i = 0; i < parts.size(); ++i)
         for (size_t j = i + 1; j < parts.size(); ++j)
-          EXPECT_FALSE(overlap(bounds(parts[i]), bounds(parts[j])))
-              << parts[i]->name() << " " << str(bounds(parts[i])) << " over " << parts[j]->name() << " "
-              << str(bounds(parts[j]));
+          EXPECT_FALSE(rectsMeet(bounds(parts[i]), bounds(parts[j])))
+              << parts[i]->name() << " " << rectText(bounds(parts[i])) << " over " << parts[j]->name() << " "
+              << rectText(bounds(parts[j]));
       t->click();
       frames(2);
     }
