@@ -240,6 +240,9 @@ void RenderDevice::clearCaches() {
   drop(solids_, [](Entry& e) -> Entry& { return e; });
   drop(glows_, [](Entry& e) -> Entry& { return e; });
   uniform_.clear();
+  for (auto& [t, b] : bands_)
+    if (b.opaque) SDL_DestroyTexture(b.opaque);
+  bands_.clear();
   lastSize_.clear();
   lastTint_.clear();
   bytes_ = 0;
@@ -309,6 +312,17 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
       }
   }
   r.pixel = first;
+  if (!r.uniform && s->w > 1) {
+    r.rowsUniform = true;
+    for (int y = 0; y < s->h && r.rowsUniform; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+      for (int x = 1; x < s->w; ++x)
+        if (row[x] != row[0]) {
+          r.rowsUniform = false;
+          break;
+        }
+    }
+  }
   return r;
 }
 
@@ -546,6 +560,10 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
   Entry e;
   e.warmed = warmed;
   e.madeAt = frame_;
+  std::vector<uint32_t> rowPixel;
+  if (r.surface && r.rowsUniform)
+    for (int y = 0; y < r.surface->h; ++y)
+      rowPixel.push_back(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.surface->pixels) + size_t(y) * r.surface->pitch));
   if (r.surface) {
     e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
     e.opaque = r.opaque;
@@ -569,6 +587,26 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
     bytes_ -= e.bytes;
   } else if (e.tex && r.uniform) {
     uniform_[e.tex] = r.pixel;
+  } else if (e.tex && r.rowsUniform && !r.opaque && software_) {
+    constexpr int kBandTile = 512;
+    Bands b;
+    const int tw = std::min(e.w, kBandTile);
+    std::vector<uint32_t> px(size_t(tw) * e.h);
+    b.alpha.resize(size_t(e.h));
+    for (int y = 0; y < e.h; ++y) {
+      uint32_t p = rowPixel[size_t(y)];
+      b.alpha[size_t(y)] = Uint8(p >> 24);
+      std::fill(px.begin() + ptrdiff_t(y) * tw, px.begin() + ptrdiff_t(y + 1) * tw, p & 0xffffffu);
+    }
+    b.opaque = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, tw, e.h);
+    if (b.opaque) {
+      SDL_UpdateTexture(b.opaque, nullptr, px.data(), tw * 4);
+      SDL_SetTextureBlendMode(b.opaque, SDL_BLENDMODE_BLEND);
+      size_t extra = size_t(tw) * e.h * 4;
+      it->second.bytes += extra;
+      bytes_ += extra;
+      bands_[e.tex] = std::move(b);
+    }
   }
 }
 
@@ -666,6 +704,43 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
   SDL_FreeSurface(s);
   procedural_[key] = e;
   return prepare(e);
+}
+
+void RenderDevice::forget(SDL_Texture* t) {
+  uniform_.erase(t);
+  auto it = bands_.find(t);
+  if (it == bands_.end()) return;
+  if (it->second.opaque) SDL_DestroyTexture(it->second.opaque);
+  bands_.erase(it);
+}
+
+bool RenderDevice::drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint) {
+  auto it = bands_.find(t);
+  if (it == bands_.end() || !it->second.opaque || collecting_) return false;
+  if (colorByte(tint.r) != 255 || colorByte(tint.g) != 255 || colorByte(tint.b) != 255) return false;
+  int w = 0, h = 0, tileW = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  SDL_QueryTexture(it->second.opaque, nullptr, nullptr, &tileW, nullptr);
+  if (std::fabs(dst.w - float(w)) > 0.01f || std::fabs(dst.h - float(h)) > 0.01f || tileW <= 0) return false;
+  const int x0 = int(dst.x), y0 = int(dst.y);
+  const Uint8 ta = colorByte(tint.a);
+  const std::vector<Uint8>& alpha = it->second.alpha;
+  for (int y = 0; y < h;) {
+    int n = 1;
+    while (y + n < h && alpha[size_t(y + n)] == alpha[size_t(y)]) ++n;
+    const Uint8 a = Uint8((alpha[size_t(y)] * ta + 127) / 255);
+    if (a > 0) {
+      SDL_SetTextureAlphaMod(it->second.opaque, a);
+      SDL_SetTextureBlendMode(it->second.opaque, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      for (int x = 0; x < w; x += tileW) {
+        SDL_Rect src{0, y, std::min(tileW, w - x), n};
+        SDL_Rect to{x0 + x, y0 + y, src.w, n};
+        SDL_RenderCopy(r_, it->second.opaque, &src, &to);
+      }
+    }
+    y += n;
+  }
+  return true;
 }
 
 bool RenderDevice::uniformColor(SDL_Texture* t, Color& out) const {
@@ -897,7 +972,7 @@ void RenderDevice::endFrame() {
       Entry& e = entryOf(it->second);
       bool keptAhead = e.warmed && e.lastUse == e.madeAt && e.madeAt + kAheadFrames > frame_;
       if (e.lastUse + 2 < frame_ && !keptAhead) {
-        if (e.tex) uniform_.erase(e.tex);
+        if (e.tex) forget(e.tex);
         if (e.tex) SDL_DestroyTexture(e.tex);
         bytes_ -= e.bytes;
         it = m.erase(it);

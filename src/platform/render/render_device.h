@@ -30,6 +30,7 @@ struct Raster {
   bool opaque = false;  // no pixel with alpha below 255
   bool uniform = false;  // every pixel the same (ARGB `pixel`): a flat fill, whatever its size
   uint32_t pixel = 0;
+  bool rowsUniform = false;  // each row of one colour (a vertical gradient)
 };
 Raster rasteriseFile(const std::string& fullPath, int w, int h);
 
@@ -124,6 +125,12 @@ class RenderDevice {
   // Whether a picture texture from fileTexture has every pixel the same, and which colour then
   // (to be drawn as a filled rectangle: far cheaper to blend than a picture).
   bool uniformColor(SDL_Texture* t, Color& out) const;
+  // Draws a file texture whose rows are each of one colour (a vertical gradient backdrop) 1:1 at
+  // dst in the software renderer, tinted by an alpha: rows of equal alpha are copied together
+  // from an opaque copy of the picture with that alpha as the modulation, several times faster
+  // than blending it pixel by pixel (the same picture within a unit of rounding). False, having
+  // drawn nothing, when that does not apply (another picture, size, or a colour tint).
+  bool drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint);
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
   // Whether a texture of the file at exactly w x h is in the cache.
@@ -187,6 +194,12 @@ class RenderDevice {
   std::map<std::tuple<int, int, uint32_t>, Entry> glows_;  // baked: size, RGBA
   std::unordered_map<const void*, uint32_t> lastTint_;
   std::unordered_map<SDL_Texture*, uint32_t> uniform_;  // file textures of one colour
+  struct Bands {
+    SDL_Texture* opaque = nullptr;  // the rows' colours without alpha, kBandTile wide
+    std::vector<Uint8> alpha;       // each row's alpha
+  };
+  std::unordered_map<SDL_Texture*, Bands> bands_;  // file textures of one colour per row
+  void forget(SDL_Texture* t);  // drops what is kept beside a texture about to go
 };
 
 // The SVG text with its root element asked to draw at exactly w x h pixels, stretched on each

@@ -136,6 +136,14 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     d.fillRect({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, mul(flat, c));
     return;
   }
+  // A vertical gradient drawn 1:1: copied in bands of rows (the device says when it applies).
+  if (sp && !sp.image() && p.rotation == 0 && p.scale.x > 0 && p.scale.y > 0 &&
+      (img.fillMethod == Image::FillMethod::None || amount >= 1)) {
+    SDL_FPoint a = f.toSdl({r.x, r.y}), b = f.toSdl({r.x + r.w, r.y + r.h});
+    SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    snapToTexel(tex, nullptr, dst);
+    if (d.drawRowBands(tex, dst, c)) return;
+  }
   setMods(tex, c);
   if (img.fillMethod == Image::FillMethod::None || amount >= 1) {
     drawRect(d.sdl(), f, tex, r, nullptr);

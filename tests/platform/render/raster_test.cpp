@@ -128,6 +128,36 @@ TEST_F(Raster, PicturesOfOneColourAreKnownAsSuch) {
   EXPECT_FALSE(device->uniformColor(device->procedural(RenderDevice::Procedural::White), c));
 }
 
+TEST_F(Raster, AGradientCopiedInBandsOfRowsMatchesItsBlend) {
+  dir.write("sprites/grad.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><defs><linearGradient id="g" x1="0" y1="0" x2="0" y2="1">)"
+            R"(<stop offset="0" stop-color="#0b1430" stop-opacity="0.3"/><stop offset="1" stop-color="#f0a040" stop-opacity="0.9"/>)"
+            R"svg(</linearGradient></defs><rect width="64" height="64" fill="url(#g)"/></svg>)svg");
+  auto slow = RenderDevice::offscreen(700, 64);
+  device->resize(700, 64);
+  for (RenderDevice* d : {device.get(), slow.get()})
+    for (int x = 0; x < 700; x += 10) {
+      SDL_SetRenderDrawColor(d->sdl(), Uint8(x), Uint8(255 - x / 3), 90, 255);
+      SDL_Rect r{x, 0, 10, 64};
+      SDL_RenderFillRect(d->sdl(), &r);
+    }
+  SDL_Texture* t = device->fileTexture("sprites/grad.svg", 600, 60);
+  ASSERT_TRUE(device->drawRowBands(t, {50, 2, 600, 60}, {1, 1, 1, 0.8f}));
+  SDL_Texture* ts = slow->fileTexture("sprites/grad.svg", 600, 60);
+  setModulation(ts, {1, 1, 1, 0.8f});
+  SDL_Rect dst{50, 2, 600, 60};
+  SDL_RenderCopy(slow->sdl(), ts, nullptr, &dst);
+  Image a = device->readPixels(), b = slow->readPixels();
+  int worst = 0;
+  for (size_t i = 0; i < a.bytes().size(); ++i)
+    if (i % 4 != 3) worst = std::max(worst, std::abs(int(a.bytes()[i]) - int(b.bytes()[i])));
+  EXPECT_LE(worst, 2);
+  // Not for other pictures, other sizes or a colour tint.
+  EXPECT_FALSE(device->drawRowBands(device->fileTexture("sprites/frame.svg", 60, 60), {0, 0, 60, 60}, Color::white()));
+  EXPECT_FALSE(device->drawRowBands(t, {0, 0, 300, 60}, Color::white()));
+  EXPECT_FALSE(device->drawRowBands(t, {50, 2, 600, 60}, {1, 0.5f, 1, 1}));
+}
+
 // A scene waiting to be shown: a camera and one sprite 40 x 20 px in a 64 x 64 frame.
 std::unique_ptr<Scene> waitingScene() {
   auto s = std::make_unique<Scene>("Next");
