@@ -36,8 +36,7 @@ fw::HingeJoint* firstHinge(fw::GameObject* go) { return go ? go->getComponent<fw
 void setMotorSpeed(fw::HingeJoint* j, float speed) {
   fw::JointMotor m = j->motor;
   m.motorSpeed = speed;
-  j->setMotor(m);
-  j->setUseMotor(true);
+  j->setMotor(m, true);
 }
 
 }  // namespace

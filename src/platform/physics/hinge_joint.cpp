@@ -44,6 +44,11 @@ void HingeJoint::setMotor(const JointMotor& m) {
   motor = m;
   refreshJoint(*this);
 }
+void HingeJoint::setMotor(const JointMotor& m, bool use) {
+  motor = m;
+  useMotor = use;
+  refreshJoint(*this);
+}
 void HingeJoint::setUseMotor(bool u) {
   useMotor = u;
   refreshJoint(*this);

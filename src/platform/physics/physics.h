@@ -250,6 +250,8 @@ class HingeJoint : public Joint {
   float jointAngle() const;
   float jointSpeed() const;  // degrees per second
   void setMotor(const JointMotor& m);
+  // The motor and whether it runs, given to the joint at once.
+  void setMotor(const JointMotor& m, bool use);
   void setUseMotor(bool u);
   void setLimits(const JointLimits& l);
   void setUseLimits(bool u);

@@ -202,21 +202,31 @@ void Transform::setPositionKeepChildren(Vec3 worldPos, const std::vector<bool>& 
     Vec3 pos;
     float rot;
   };
-  // Called every frame for the hero: the buffer stays.
+  // Called every frame for the hero: the buffer stays, and this transform's own pose is worked
+  // out once for all its children (the same sums position() and setWorldPoseFromPhysics() do).
   static thread_local std::vector<Kept> kept;
   kept.clear();
-  for (size_t i = 0; i < children_.size(); ++i)
-    if (i < keep.size() && keep[i]) kept.push_back({children_[i], children_[i]->position(), children_[i]->rotation()});
+  const Vec3 was = position();
+  const Vec3 scale = lossyScale();
+  const float rot = rotation();
+  for (size_t i = 0; i < children_.size(); ++i) {
+    if (!(i < keep.size() && keep[i])) continue;
+    Transform* c = children_[i];
+    Vec2 w = Vec2{c->localPos_.x * scale.x, c->localPos_.y * scale.y}.rotated(rot);
+    kept.push_back({c, {was.x + w.x, was.y + w.y, was.z + c->localPos_.z * scale.z}, rot + c->localRot_});
+  }
   localPos_ = worldToLocalPosition(worldPos);
   stamp_ = ++gStamp;
   for (size_t i = 0; i < children_.size(); ++i)
     if (!(i < keep.size() && keep[i])) children_[i]->markMoved();
   // Children keep their world pose and are not marked as moved: bodies below stay untouched.
+  const Vec3 now = position();
   for (auto& k : kept) {
-    k.t->setWorldPoseFromPhysics(k.pos.xy(), k.rot);
-    Vec3 pp = position();
-    Vec3 ps = lossyScale();
-    k.t->localPos_.z = safeDiv(k.pos.z - pp.z, ps.z);
+    Vec2 d = Vec2{k.pos.x - now.x, k.pos.y - now.y}.rotated(-rot);
+    k.t->localPos_.x = safeDiv(d.x, scale.x);
+    k.t->localPos_.y = safeDiv(d.y, scale.y);
+    k.t->localRot_ = k.rot - rot;
+    k.t->localPos_.z = safeDiv(k.pos.z - now.z, scale.z);
   }
 }
 
