@@ -79,6 +79,21 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     clippedQuad(tex, corners, flipX, flipY);
     return;
   }
+  // A picture of one colour unturned: the same as a filled rectangle (and kept small, so not
+  // to be stretched).
+  Color flat;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  if (rotation == 0 && !clipped_ && device_.uniformColor(tex, flat) && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
+      (mode == SDL_BLENDMODE_NONE || mode == SDL_BLENDMODE_BLEND)) {
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(tex, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tex, &a);
+    // On the whole pixels the picture rasterised at this size would cover, drawn 1:1.
+    float tw = std::max(1.0f, std::round(wpx)), th = std::max(1.0f, std::round(hpx));
+    SDL_FRect on{std::round(p.x - pivot.x * tw), std::round(p.y - (1 - pivot.y) * th), tw, th};
+    device_.fillRect(on, {flat.r * r / 255, flat.g * g / 255, flat.b * b / 255, flat.a * a / 255});
+    return;
+  }
   if (clipped_) SDL_RenderSetClipRect(sdl(), &clipRect_);
   copyCropped(sdl(), int(v.w), int(v.h), tex, nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
   if (clipped_) SDL_RenderSetClipRect(sdl(), nullptr);

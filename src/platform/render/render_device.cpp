@@ -278,6 +278,29 @@ SDL_Texture* toTexture(SDL_Renderer* r, SDL_Surface* s, bool& opaque) {
 
 }  // namespace
 
+namespace {
+SDL_Surface* rasteriseSvg(const std::string& svg, int w, int h) {
+  std::string text = svgSizedTo(svg, w, h);
+  SDL_Surface* s = nullptr;
+  if (SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()))) {
+    s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+  }
+  return s;
+}
+
+bool onePixelValue(SDL_Surface* s) {
+  if (s->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] != first) return false;
+  }
+  return true;
+}
+}  // namespace
+
 Raster rasteriseFile(const std::string& full, int w, int h) {
   bool svg = full.size() > 4 && full.compare(full.size() - 4, 4, ".svg") == 0;
   SDL_Surface* s = nullptr;
@@ -287,11 +310,23 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
     std::ifstream in(full, std::ios::binary);
     if (!in) return {};
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text = svgSizedTo(text, w, h);
-    if (SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()))) {
-      s = IMG_LoadSizedSVG_RW(rw, w, h);
-      SDL_RWclose(rw);
+    // A big picture that is one colour at 16 x 16 (every pixel alike, edges included) is one
+    // colour at any size: it is kept small, as its colour is all that is drawn of it, and the
+    // full-size raster (tens of milliseconds for a full-screen dim) is never made.
+    constexpr int kProbe = 16;
+    if (w * h > 4 * kProbe * kProbe) {
+      s = rasteriseSvg(text, kProbe, kProbe);
+      if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(s);
+        s = c;
+      }
+      if (s && !onePixelValue(s)) {
+        SDL_FreeSurface(s);
+        s = nullptr;
+      }
     }
+    if (!s) s = rasteriseSvg(text, w, h);
   }
   if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -23,8 +23,9 @@ namespace fw {
 
 class Scene;
 
-// A picture file rasterised into an ARGB8888 surface (SVGs at exactly w x h, other pictures at
-// their own size); null when unreadable. Safe on any thread.
+// A picture file rasterised into an ARGB8888 surface (SVGs at exactly w x h, but for an SVG of
+// one colour, kept at 16 x 16; other pictures at their own size); null when unreadable. Safe on
+// any thread.
 struct Raster {
   SDL_Surface* surface = nullptr;
   bool opaque = false;  // no pixel with alpha below 255

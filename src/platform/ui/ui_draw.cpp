@@ -133,7 +133,10 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
   if (sp && !sp.image() && p.rotation == 0 && (img.fillMethod == Image::FillMethod::None || amount >= 1) &&
       d.uniformColor(tex, flat)) {
     SDL_FPoint a = f.toSdl({r.x, r.y}), b = f.toSdl({r.x + r.w, r.y + r.h});
-    d.fillRect({std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, mul(flat, c));
+    // On the whole pixels a picture of this size would cover.
+    float x0 = std::round(std::min(a.x, b.x)), y0 = std::round(std::min(a.y, b.y));
+    float x1 = std::round(std::max(a.x, b.x)), y1 = std::round(std::max(a.y, b.y));
+    d.fillRect({x0, y0, std::max(1.0f, x1 - x0), std::max(1.0f, y1 - y0)}, mul(flat, c));
     return;
   }
   // A vertical gradient drawn 1:1: copied in bands of rows (the device says when it applies).

@@ -120,7 +120,9 @@ TEST_F(Raster, OpaquePicturesAreCopiedUntilAnAlphaBelowOneIsSet) {
 
 TEST_F(Raster, PicturesOfOneColourAreKnownAsSuch) {
   Color c;
-  ASSERT_TRUE(device->uniformColor(device->fileTexture("sprites/glass.svg", 300, 200), c));
+  SDL_Texture* glass = device->fileTexture("sprites/glass.svg", 300, 200);
+  ASSERT_TRUE(device->uniformColor(glass, c));
+  EXPECT_EQ(sizeOf(glass), std::make_pair(16, 16)) << "kept small: only its colour is drawn";
   EXPECT_NEAR(c.r, 1, 0.01f);
   EXPECT_NEAR(c.a, 0.5f, 0.01f);
   EXPECT_FALSE(device->uniformColor(device->fileTexture("sprites/frame.svg", 30, 30), c));
