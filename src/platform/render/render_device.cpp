@@ -313,8 +313,9 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
     // A big picture that is one colour at 16 x 16 (every pixel alike, edges included) is one
     // colour at any size: it is kept small, as its colour is all that is drawn of it, and the
     // full-size raster (tens of milliseconds for a full-screen dim) is never made.
+    // Only short files are probed (a flat fill is a line or two; art is not read twice).
     constexpr int kProbe = 16;
-    if (w * h > 4 * kProbe * kProbe) {
+    if (w * h > 4 * kProbe * kProbe && text.size() < 2048) {
       s = rasteriseSvg(text, kProbe, kProbe);
       if (s && s->format->format != SDL_PIXELFORMAT_ARGB8888) {
         SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
