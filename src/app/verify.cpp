@@ -413,7 +413,8 @@ int runVerify(const VerifyOptions& opts) {
       rows.push_back(row);
       if (!rows.back().problem.empty()) continue;
 
-      auto add = [&](RunKind kind, int i, InputScript script, uint64_t limit) {
+      // Named captures: clang before 16 cannot capture the loops' structured bindings by name.
+      auto add = [&, &entry = entry, pt = pt](RunKind kind, int i, InputScript script, uint64_t limit) {
         LevelRunSpec spec;
         spec.entry = entry;
         spec.character = pt;
