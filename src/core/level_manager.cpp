@@ -302,6 +302,12 @@ void LevelManager::pause() {
   // restarting): the pause menu never stacks on them, nor comes back from under them.
   if ((failMenu && failMenu->activeInHierarchy()) || scene().findObjectOfType<YesNoWindow>()) return;
   if (!pauseFlag) {
+    // A tutorial window is drawn above every menu: it steps aside while the pause menu is open,
+    // so the two panels never show together.
+    if (activeTutor && activeTutor->activeSelf()) {
+      activeTutor->setActive(false);
+      tutorHiddenByPause = true;
+    }
     show(pauseMenu, true);
     show(levelUI, false);
     fw::Time::setTimeScale(0);
@@ -312,6 +318,14 @@ void LevelManager::pause() {
     show(levelUI, true);
     fw::Time::setTimeScale(1);
     pauseFlag = false;
+    if (tutorHiddenByPause) {
+      tutorHiddenByPause = false;
+      // Back under its window, the level stays still until the window is closed.
+      if (activeTutor) {
+        activeTutor->setActive(true);
+        fw::Time::setTimeScale(0);
+      }
+    }
     if (auto* s = sounds()) s->gameMusic();
   }
 }

@@ -60,6 +60,7 @@ class LevelManager : public fw::Component {
   fw::Ref<GroundIndicator> groundIndicator;
   std::vector<fw::Ref<StartStopAnim>> startStop;
   fw::Ref<fw::GameObject> activeTutor;
+  bool tutorHiddenByPause = false;  // the pause menu put the tutorial window aside
   fw::Ref<PhysicsController> phys;
   fw::Vec3 cameraPos{};
   fw::Vec3 movableBgSp{};

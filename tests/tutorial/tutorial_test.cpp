@@ -105,6 +105,39 @@ TEST_F(TutorialTest, TwoWindowsOneAfterTheOtherThenTheFunnelStepAndPlay) {
   EXPECT_EQ(lm->gravityDirection, Direction::Right);
 }
 
+// The window is drawn above every menu, so pausing puts it aside; resuming brings it back with
+// the level still held until the window is closed.
+TEST_F(TutorialTest, PauseOverAWindowPutsItAsideAndResumeBringsItBackStill) {
+  levelWithTutors({preset("h1", "b1")});
+  Tutorial* w = window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(lm->pauseMenu);
+  lm->pause();
+  frames(1);
+  EXPECT_TRUE(lm->pauseFlag);
+  EXPECT_TRUE(lm->pauseMenu->activeInHierarchy());
+  EXPECT_FALSE(w->gameObject().activeInHierarchy());
+  EXPECT_EQ(fw::Time::timeScale(), 0);
+
+  lm->pause();
+  frames(1);
+  EXPECT_FALSE(lm->pauseFlag);
+  EXPECT_FALSE(lm->pauseMenu->activeInHierarchy());
+  EXPECT_TRUE(w->gameObject().activeInHierarchy());
+  EXPECT_EQ(fw::Time::timeScale(), 0);
+  lm->changeGravity(Direction::Right);
+  EXPECT_EQ(lm->gravityDirection, Direction::Zero);
+
+  w->click();
+  frames(2);
+  EXPECT_EQ(window(), nullptr);
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+  // Without a window, pause and resume are as ever.
+  lm->pause();
+  lm->pause();
+  EXPECT_EQ(fw::Time::timeScale(), 1);
+}
+
 TEST_F(TutorialTest, TheFunnelStepIsReportedOnlyUpToStageTwo) {
   fallwise::localSettings().lastStage = 4;
   levelWithTutors({preset("h1", "b1")});
