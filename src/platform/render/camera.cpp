@@ -83,6 +83,7 @@ Image Camera::renderToImage(int width, int height) const {
   // A device of its own, gone with its textures when done: one picture needs no cache.
   std::unique_ptr<RenderDevice> device = RenderDevice::offscreen(width, height);
   if (!device || !device->sdl()) return Image(width, height, {0, 0, 0, 255});
+  device->drawStandIns(false);
   drawCamera(*device, scene(), *this);
   device->endFrame();
   return device->readPixels();

@@ -266,6 +266,7 @@ void collectScene(RenderDevice& d, const Scene& scene) {
 Image renderSceneToImage(const Scene& scene, int width, int height, const RenderOptions& opts) {
   auto d = RenderDevice::offscreen(width, height);
   if (!d) return Image(width, height, {0, 0, 0, 255});
+  d->drawStandIns(false);
   drawScene(*d, scene, opts);
   return d->readPixels();
 }

@@ -526,6 +526,13 @@ std::pair<int, int> RenderDevice::rasterSize(int w, int h, const void* owner, bo
   h = std::clamp(h, 1, 4096);
   if (changing) *changing = false;
   if (!owner) return {w, h};
+  // Walking a scene to queue its pictures is not a frame of it: an object's size there (laid out
+  // while hidden) says nothing of how its drawn size moves.
+  if (collecting_) {
+    auto last = lastSize_.find(owner);
+    if (last == lastSize_.end() || last->second == std::make_pair(w, h)) return {w, h};
+    return {quantizeRasterSize(w), quantizeRasterSize(h)};
+  }
   if (lastSize_.size() > 50000) lastSize_.clear();
   auto [it, fresh] = lastSize_.try_emplace(owner, w, h);
   bool steady = fresh || it->second == std::make_pair(w, h);
@@ -552,10 +559,10 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int w
   }
   if (!worker_) worker_ = std::make_unique<RasterWorker>();
   std::optional<Raster> r = worker_->takeDone(key);
-  // A raster of the same picture at a near size (or, while its size keeps changing, at any
-  // size) is drawn scaled for the few frames the exact one takes to come from the workers.
-  if (!r)
-    if (Entry* near = standIn(path, w, h, changing)) {
+  // A raster of the same picture and shape at a near size (or, while its size keeps changing,
+  // at any scale) is drawn scaled for the few frames the exact one takes to come from the workers.
+  if (!r && standIns_)
+    if (Entry* near = standIn(path, w, h, float(std::max(wantW, 1)) / float(std::max(wantH, 1)), changing)) {
       worker_->add(key, Resources::path(path));
       touch(*near);
       return prepare(*near);
@@ -566,11 +573,16 @@ SDL_Texture* RenderDevice::fileTexture(const std::string& path, int wantW, int w
   return prepare(files_[key]);
 }
 
-RenderDevice::Entry* RenderDevice::standIn(const std::string& path, int w, int h, bool anySize) {
+RenderDevice::Entry* RenderDevice::standIn(const std::string& path, int w, int h, float aspect, bool anyScale) {
   Entry* best = nullptr;
-  float bestOff = anySize ? 1e9f : 0.25f;  // else at most a quarter off on either axis
+  float bestOff = anyScale ? 1e9f : 0.25f;  // else at most a quarter off on either axis
+  // Only of the shape drawn: the file drawn longer or rounder by another object would show
+  // stretched out of true.
+  constexpr float kAspectOff = 0.025f;
   for (auto it = files_.lower_bound(std::make_tuple(path, 0, 0)); it != files_.end() && std::get<0>(it->first) == path; ++it) {
     if (!it->second.tex) continue;
+    const float theirs = float(std::get<1>(it->first)) / float(std::get<2>(it->first));
+    if (std::fabs(theirs / aspect - 1) > kAspectOff) continue;
     float off = std::max(std::fabs(float(std::get<1>(it->first)) / float(w) - 1), std::fabs(float(std::get<2>(it->first)) / float(h) - 1));
     if (off < bestOff) {
       bestOff = off;

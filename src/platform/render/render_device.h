@@ -134,6 +134,9 @@ class RenderDevice {
   bool drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint);
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
+  // Off: every picture is drawn from its own raster, waiting for the workers where they have it
+  // in hand, so a frame comes out the same however the threads run (captures, headless runs).
+  void drawStandIns(bool on) { standIns_ = on; }
   // Whether a texture of the file at exactly w x h is in the cache.
   bool hasFile(const std::string& path, int w, int h) const { return files_.count(std::make_tuple(path, w, h)) > 0; }
   // True while warmUp walks a scene: the getters only note what is asked and answer null, and
@@ -158,7 +161,8 @@ class RenderDevice {
   void adoptFinished(Uint64 budgetMs);
   // A texture the worker made of the same file at a size near w x h, to draw (scaled) until the
   // exact one is ready.
-  Entry* standIn(const std::string& path, int w, int h, bool anySize);
+  // Only one whose width over height is within a few percent of `aspect` (the drawn shape's).
+  Entry* standIn(const std::string& path, int w, int h, float aspect, bool anyScale);
   void clearCaches();
   void touch(Entry& e) { e.lastUse = frame_; }
   // The raster size to use for a wanted size: exact while steady, rounded while changing.
@@ -169,6 +173,7 @@ class RenderDevice {
   void addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed = false);
 
   bool collecting_ = false;
+  bool standIns_ = true;
   bool collectingHidden_ = false;
   const Scene* shownScene_ = nullptr;
   std::string shownName_;

@@ -103,8 +103,13 @@ class OffscreenFrontend : public Frontend {
 
  private:
   bool draw() {
-    if (!device_) device_ = RenderDevice::offscreen(w_, h_);
-    if (!device_) return false;
+    if (!device_) {
+      device_ = RenderDevice::offscreen(w_, h_);
+      if (!device_) return false;
+      // Frames drawn only to be written out are compared picture by picture: exact, whatever the
+      // threads' timing. Drawn every frame, they keep the window's real-time behaviour.
+      device_->drawStandIns(everyFrame_);
+    }
     if (!drawn_) {
       RenderOptions o;
       o.debugShapes = target_.debugShapes && Time::isDevelopmentBuild();

@@ -201,11 +201,11 @@ TEST_F(Raster, AWaitingScenesPicturesAreMadeBeforeItsFirstFrame) {
 TEST_F(Raster, ASizeNearAReadiedOneDrawsThatOneUntilItsOwnIsMade) {
   auto next = waitingScene();
   ASSERT_TRUE(within([&] { device->warmUp(*next); }, [&] { return device->hasFile("sprites/frame.svg", 40, 20); }));
-  // The scene settles at 44 x 20 once shown: the readied 40 x 20 stands in at once...
-  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 44, 20)), std::make_pair(40, 20));
+  // The scene settles at 44 x 22 once shown: the readied 40 x 20 stands in at once...
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 44, 22)), std::make_pair(40, 20));
   // ...until the exact one arrives from the worker, a frame or so later.
   EXPECT_TRUE(within([&] { device->endFrame(); },
-                     [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 44, 20)) == std::make_pair(44, 20); }));
+                     [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 44, 22)) == std::make_pair(44, 22); }));
   // Far from any readied size (more than a quarter off), the picture is made on the spot.
   EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 80, 20)), std::make_pair(80, 20));
 }
@@ -241,15 +241,49 @@ TEST_F(Raster, AShownScenesHiddenPicturesAreMadeWhileItShows) {
 TEST_F(Raster, WhileASizeKeepsChangingTheNearestRasterStandsIn) {
   int owner = 0;
   // A window growing frame by frame: only its first size is made on the spot.
-  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 10, 10, &owner)), std::make_pair(10, 10));
-  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 120, &owner)), std::make_pair(10, 10));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 10, 5, &owner)), std::make_pair(10, 5));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 100, &owner)), std::make_pair(10, 5));
   // The (rounded) size asked meanwhile arrives from the workers and stands in once the size
   // settles, until the exact one follows.
-  const int qw = quantizeRasterSize(200), qh = quantizeRasterSize(120);
+  const int qw = quantizeRasterSize(200), qh = quantizeRasterSize(100);
   EXPECT_TRUE(within([&] { device->endFrame(); }, [&] { return device->hasFile("sprites/frame.svg", qw, qh); }));
-  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 120, &owner)), std::make_pair(qw, qh));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 100, &owner)), std::make_pair(qw, qh));
   EXPECT_TRUE(within([&] { device->endFrame(); },
-                     [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 200, 120, &owner)) == std::make_pair(200, 120); }));
+                     [&] { return sizeOf(device->fileTexture("sprites/frame.svg", 200, 100, &owner)) == std::make_pair(200, 100); }));
+}
+
+TEST_F(Raster, OnlyARasterOfTheSameShapeStandsIn) {
+  int ring = 0, bar = 0, grower = 0;
+  // Two objects draw the file at their own sizes: each gets its own raster, the second is not
+  // taken as the first changing size.
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 60, 60, &ring)), std::make_pair(60, 60));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 64, 6, &bar)), std::make_pair(64, 6));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 60, 60, &ring)), std::make_pair(60, 60));
+  // A changing size of another shape than any raster made is rasterised at once (rounded).
+  device->fileTexture("sprites/frame.svg", 20, 40, &grower);
+  const std::pair<int, int> wide{quantizeRasterSize(190), quantizeRasterSize(30)};
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 190, 30, &grower)), wide);
+}
+
+TEST_F(Raster, QueuingAScenesPicturesIsNotASizeChange) {
+  device->drawStandIns(false);
+  auto s = waitingScene();
+  SpriteRenderer* sr = s->findObjectsOfType<SpriteRenderer>().at(0);
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 41, 21, sr)), std::make_pair(41, 21));
+  // Walked at another size (as a hidden layout may place it), then drawn at its own again:
+  // still its exact size, not the rounded one of a changing size.
+  sr->size = {8.3f, 4.3f};
+  device->warmUp(*s);
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 41, 21, sr)), std::make_pair(41, 21));
+}
+
+TEST_F(Raster, WithoutStandInsEachPictureIsDrawnFromItsOwnRaster) {
+  device->drawStandIns(false);
+  int owner = 0;
+  device->fileTexture("sprites/frame.svg", 10, 5, &owner);
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 100, &owner)),
+            std::make_pair(quantizeRasterSize(200), quantizeRasterSize(100)));
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 11, 6)), std::make_pair(11, 6));
 }
 
 TEST_F(Raster, TexturesOfPicturesMadeInCodeGoWithTheirPictures) {
