@@ -4,6 +4,8 @@
 
 #include "menu_test_support.h"
 #include "platform/input/input.h"
+#include "platform/render/render.h"
+#include "platform/render/render_device.h"
 #include "ui/change_pers_menu.h"
 #include "ui/yes_no_window.h"
 
@@ -143,6 +145,22 @@ TEST_F(KeyNavigationTest, RingShowsForKeysAndForThePointerOverTheFocus) {
   fw::Input::touchAt({5, 5});  // the pointer used, away from every button
   fw::Input::releaseTouch();
   EXPECT_FALSE(nav->ringShown());
+}
+
+TEST_F(KeyNavigationTest, TheRingIsDrawnOnceInAScenesFirstFrame) {
+  auto& s = newScene();
+  place(s, "ui/PauseMenu")->setActive(true);
+  frames(1);
+  key(fw::Key::Down);
+  ASSERT_TRUE(fw::ui::UISystem::activeNavigation(s)->ringShown());
+  auto device = fw::RenderDevice::offscreen(320, 180);
+  ASSERT_TRUE(device);
+  device->drawStandIns(false);
+  // The first frame also walks what the scene hides, after it is drawn: nothing may land on it.
+  fw::drawScene(*device, s, {});
+  fw::Image first = device->readPixels();
+  fw::drawScene(*device, s, {});
+  EXPECT_EQ(first.bytes(), device->readPixels().bytes());
 }
 
 }  // namespace

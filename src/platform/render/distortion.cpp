@@ -53,7 +53,7 @@ Uint32 sample(const Uint32* px, int w, int h, float x, float y) {
 }  // namespace
 
 void drawLens(RenderDevice& d, float cx, float cy, float radiusPx, float strength) {
-  if (std::fabs(strength) < 0.005f || radiusPx < 2) return;
+  if (std::fabs(strength) < 0.005f || radiusPx < 2 || d.collecting()) return;
   SDL_Renderer* r = d.sdl();
   int w = d.width(), h = d.height();
   int x0 = std::max(0, int(std::floor(cx - radiusPx))), x1 = std::min(w, int(std::ceil(cx + radiusPx)));

@@ -199,6 +199,7 @@ bool within(const GameObject* go, const GameObject* top) {
 
 // The focus ring: a bright frame just outside the element, breathing slowly, with a soft halo.
 void drawFocusRing(RenderDevice& d, const ElementPlacement& p, float canvasScale) {
+  if (d.collecting()) return;  // a pass that only queues pictures draws nothing
   Rect b = p.screenBounds();
   float H = float(d.height());
   float t = float(Time::frameCount() % 90) / 90.0f;
