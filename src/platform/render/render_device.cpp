@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,10 +18,38 @@
 #include "platform/scene/resources.h"
 #include "platform/scene/scene.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace fw {
+
+namespace {
+#if defined(__GLIBC__)
+// SDL's allocations handed out zeroed. The SVG rasteriser reads memory it never wrote when it
+// cuts dashed strokes, so a dashed outline came out torn or filled differently from run to run
+// (and from thread to thread); over zeroed memory it is the same picture every time. Blocks stay
+// the C library's own, so those made before the switch are freed alike.
+void* zeroedMalloc(size_t n) { return std::calloc(1, n ? n : 1); }
+void* zeroedCalloc(size_t n, size_t size) { return std::calloc(n ? n : 1, size ? size : 1); }
+void* zeroedRealloc(void* p, size_t n) {
+  const size_t had = p ? malloc_usable_size(p) : 0;
+  void* q = std::realloc(p, n ? n : 1);
+  if (q) {
+    const size_t has = malloc_usable_size(q);
+    if (has > had) std::memset(static_cast<char*>(q) + had, 0, has - had);
+  }
+  return q;
+}
+void zeroedFree(void* p) { std::free(p); }
+#endif
+}  // namespace
 
 void ensureRenderLibraries() {
   static bool done = [] {
+#if defined(__GLIBC__)
+    SDL_SetMemoryFunctions(zeroedMalloc, zeroedCalloc, zeroedRealloc, zeroedFree);
+#endif
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) Log::error(std::string("text: ") + TTF_GetError());
     return true;

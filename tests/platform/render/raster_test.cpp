@@ -2,6 +2,7 @@
 // transparent pixel are copied rather than blended.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -84,6 +85,35 @@ class Raster : public fwtest::EngineTest {
     return m;
   }
 };
+
+TEST_F(Raster, DashedStrokesComeOutTheSameEveryTimeOnAnyThread) {
+  dir.write("sprites/dashes.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><rect x="9" y="9" width="82" height="82" rx="6")"
+            R"( fill="none" stroke="#5ec8ff" stroke-width="8" stroke-dasharray="14 8"/></svg>)");
+  const std::string full = Resources::path("sprites/dashes.svg");
+  auto pixels = [&] {
+    fw::Raster r = fw::rasteriseFile(full, 97, 83);
+    std::vector<uint32_t> v;
+    if (!r.surface) return v;
+    for (int y = 0; y < r.surface->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.surface->pixels) + size_t(y) * r.surface->pitch);
+      v.insert(v.end(), row, row + r.surface->w);
+    }
+    SDL_FreeSurface(r.surface);
+    return v;
+  };
+  const std::vector<uint32_t> alone = pixels();
+  ASSERT_FALSE(alone.empty());
+  std::atomic<int> torn{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 25; ++i)
+        if (pixels() != alone) ++torn;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(torn.load(), 0);
+}
 
 TEST_F(Raster, SvgsComeBackAtTheSizeAskedOnBothAxes) {
   for (auto [w, h] : {std::pair{400, 40}, std::pair{40, 400}, std::pair{37, 37}}) {
