@@ -521,22 +521,29 @@ void copyCropped(SDL_Renderer* r, int targetW, int targetH, SDL_Texture* tex, co
     plain();
     return;
   }
-  // To whole texels of the source (mirrored where flipped), and back to the blit's pixels.
-  const float kx = float(s.w) / dst.w, ky = float(s.h) / dst.h;
-  auto texels = [](float l0, float l1, float k, int n, bool mirrored, float& o0, float& o1) {
-    float t0 = mirrored ? float(n) - l1 * k : l0 * k, t1 = mirrored ? float(n) - l0 * k : l1 * k;
-    int i0 = std::clamp(int(std::floor(t0)), 0, n), i1 = std::clamp(int(std::ceil(t1)), 0, n);
-    o0 = (mirrored ? float(n - i1) : float(i0)) / k;
-    o1 = (mirrored ? float(n - i0) : float(i1)) / k;
-    return std::pair{i0, i1};
+  // The renderer puts a blit on whole pixels: its place, size and turning centre each cut to an
+  // integer. The crop is worked out on those, so its texels (rounded outward, a pixel to spare)
+  // land where the whole blit puts them, over all of the visible span, turned about the same point.
+  const int bx = int(dst.x), by = int(dst.y), bw = int(dst.w), bh = int(dst.h);
+  const int cx = int(centre.x), cy = int(centre.y);
+  if (bw <= 0 || bh <= 0) return;
+  auto span = [](float l0, float l1, int len, int n, bool mirrored, int& t0, int& t1, int& d0, int& d1) {
+    const int64_t p0 = std::max(0, int(std::floor(l0)) - 1), p1 = std::min(len, int(std::ceil(l1)) + 1);
+    if (p0 >= p1) return false;
+    const int64_t j0 = p0 * n / len, j1 = (p1 * n + len - 1) / len;
+    d0 = int(j0 * len / n);
+    d1 = int((j1 * len + n - 1) / n);
+    t0 = int(mirrored ? n - j1 : j0);
+    t1 = int(mirrored ? n - j0 : j1);
+    return true;
   };
-  float lx0, lx1, ly0, ly1;
-  auto [tx0, tx1] = texels(x0, x1, kx, s.w, (flip & SDL_FLIP_HORIZONTAL) != 0, lx0, lx1);
-  auto [ty0, ty1] = texels(y0, y1, ky, s.h, (flip & SDL_FLIP_VERTICAL) != 0, ly0, ly1);
-  if (tx1 <= tx0 || ty1 <= ty0) return;
+  int tx0, tx1, ty0, ty1, dx0, dx1, dy0, dy1;
+  if (!span(x0, x1, bw, s.w, (flip & SDL_FLIP_HORIZONTAL) != 0, tx0, tx1, dx0, dx1) ||
+      !span(y0, y1, bh, s.h, (flip & SDL_FLIP_VERTICAL) != 0, ty0, ty1, dy0, dy1) || tx1 <= tx0 || ty1 <= ty0)
+    return;
   SDL_Rect cs{s.x + tx0, s.y + ty0, tx1 - tx0, ty1 - ty0};
-  SDL_FRect cd{dst.x + lx0, dst.y + ly0, lx1 - lx0, ly1 - ly0};
-  SDL_FPoint cc{centre.x - lx0, centre.y - ly0};
+  SDL_FRect cd{float(bx + dx0), float(by + dy0), float(dx1 - dx0), float(dy1 - dy0)};
+  SDL_FPoint cc{float(cx - dx0), float(cy - dy0)};
   if (angle == 0 && flip == SDL_FLIP_NONE) SDL_RenderCopyF(r, tex, &cs, &cd);
   else SDL_RenderCopyExF(r, tex, &cs, &cd, angle, &cc, flip);
 }

@@ -115,6 +115,49 @@ TEST_F(Raster, DashedStrokesComeOutTheSameEveryTimeOnAnyThread) {
   EXPECT_EQ(torn.load(), 0);
 }
 
+TEST_F(Raster, ACroppedScaledBlitCoversWhatTheWholeOneWould) {
+  // Stripes of one texel each, so a texel landing a pixel off shows.
+  dir.write("sprites/stripes.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="4" viewBox="0 0 16 4" preserveAspectRatio="none">)"
+            R"(<rect width="16" height="4" fill="#ffffff"/><path d="M1 0h1v4h-1zM3 0h1v4h-1zM5 0h1v4h-1zM7 0h1v4h-1zM9 0h1v4h-1z)"
+            R"(M11 0h1v4h-1zM13 0h1v4h-1zM15 0h1v4h-1z" fill="#000000"/></svg>)");
+  struct Case {
+    SDL_FRect dst;
+    SDL_RendererFlip flip;
+  };
+  for (const Case& c : {Case{{-30.6f, 20.3f, 130.7f, 20.2f}, SDL_FLIP_NONE}, Case{{-70.2f, -9.7f, 140.9f, 90.4f}, SDL_FLIP_NONE},
+                        Case{{-30.6f, 20.3f, 130.7f, 20.2f}, SDL_FLIP_HORIZONTAL}}) {
+    SCOPED_TRACE(c.dst.x);
+    auto draw = [&](bool whole) {
+      auto d = RenderDevice::offscreen(64, 64);
+      SDL_SetRenderDrawColor(d->sdl(), 255, 0, 0, 255);
+      SDL_RenderClear(d->sdl());
+      SDL_Texture* t = d->fileTexture("sprites/stripes.svg", 16, 4);
+      if (whole) SDL_RenderCopyExF(d->sdl(), t, nullptr, &c.dst, 0, nullptr, c.flip);
+      else copyCropped(d->sdl(), 64, 64, t, nullptr, c.dst, 0, {0, 0}, c.flip);
+      return d->readPixels();
+    };
+    Image cropped = draw(false), whole = draw(true);
+    // The same pixels covered, to the last column and row; the texels within a pixel of where the
+    // whole blit puts them.
+    const Rgba8 background{255, 0, 0, 255};
+    int covered = 0, off = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        bool drawn = cropped.pixel(x, y) != background;
+        EXPECT_EQ(drawn, whole.pixel(x, y) != background) << x << "," << y;
+        if (!drawn) continue;
+        ++covered;
+        bool near = false;
+        for (int dx = -1; dx <= 1; ++dx)
+          near = near || (x + dx >= 0 && x + dx < 64 && whole.pixel(x + dx, y) == cropped.pixel(x, y));
+        off += near ? 0 : 1;
+      }
+    EXPECT_GT(covered, 0);
+    EXPECT_EQ(off, 0);
+  }
+}
+
 TEST_F(Raster, SvgsComeBackAtTheSizeAskedOnBothAxes) {
   for (auto [w, h] : {std::pair{400, 40}, std::pair{40, 400}, std::pair{37, 37}}) {
     SDL_Texture* t = device->fileTexture("sprites/frame.svg", w, h);
