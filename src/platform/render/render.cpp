@@ -83,14 +83,23 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
   // to be stretched).
   Color flat;
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  if (rotation == 0 && !clipped_ && device_.uniformColor(tex, flat) && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
+  int askedW = 0, askedH = 0;
+  if (rotation == 0 && !clipped_ && device_.uniformColor(tex, flat, &askedW, &askedH) && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
       (mode == SDL_BLENDMODE_NONE || mode == SDL_BLENDMODE_BLEND)) {
     Uint8 r = 255, g = 255, b = 255, a = 255;
     SDL_GetTextureColorMod(tex, &r, &g, &b);
     SDL_GetTextureAlphaMod(tex, &a);
-    // On the whole pixels the picture rasterised at this size would cover, drawn 1:1.
-    float tw = std::max(1.0f, std::round(wpx)), th = std::max(1.0f, std::round(hpx));
-    SDL_FRect on{std::round(p.x - pivot.x * tw), std::round(p.y - (1 - pivot.y) * th), tw, th};
+    // On exactly the pixels a blit of its raster (at the size asked) would cover: 1:1 on whole
+    // pixels within a pixel of that size, else scaled, the renderer cutting place and size each
+    // to whole pixels.
+    SDL_FRect on;
+    if (std::fabs(float(askedW) - wpx) < 1 && std::fabs(float(askedH) - hpx) < 1) {
+      const float aw = float(askedW), ah = float(askedH);
+      on = {std::round(p.x - pivot.x * aw), std::round(p.y - (1 - pivot.y) * ah), aw, ah};
+    } else {
+      on = {std::trunc(dst.x), std::trunc(dst.y), std::trunc(dst.w), std::trunc(dst.h)};
+    }
+    if (on.w < 1 || on.h < 1) return;
     device_.fillRect(on, {flat.r * r / 255, flat.g * g / 255, flat.b * b / 255, flat.a * a / 255});
     return;
   }

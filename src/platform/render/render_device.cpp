@@ -672,7 +672,7 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
     if (e.tex) SDL_DestroyTexture(e.tex);
     bytes_ -= e.bytes;
   } else if (e.tex && r.uniform) {
-    uniform_[e.tex] = r.pixel;
+    uniform_[e.tex] = {r.pixel, std::get<1>(key), std::get<2>(key)};
   } else if (e.tex && r.rowsUniform && !r.opaque && software_) {
     constexpr int kBandTile = 512;
     Bands b;
@@ -829,10 +829,12 @@ bool RenderDevice::drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint
   return true;
 }
 
-bool RenderDevice::uniformColor(SDL_Texture* t, Color& out) const {
+bool RenderDevice::uniformColor(SDL_Texture* t, Color& out, int* askedW, int* askedH) const {
   auto it = uniform_.find(t);
   if (it == uniform_.end()) return false;
-  const uint32_t p = it->second;
+  const uint32_t p = it->second.pixel;
+  if (askedW) *askedW = it->second.w;
+  if (askedH) *askedH = it->second.h;
   out = {float((p >> 16) & 0xff) / 255, float((p >> 8) & 0xff) / 255, float(p & 0xff) / 255, float(p >> 24) / 255};
   return true;
 }

@@ -125,7 +125,8 @@ class RenderDevice {
   void showing(const Scene& scene);
   // Whether a picture texture from fileTexture has every pixel the same, and which colour then
   // (to be drawn as a filled rectangle: far cheaper to blend than a picture).
-  bool uniformColor(SDL_Texture* t, Color& out) const;
+  // `askedW` x `askedH`: the size it was asked at, which a blit of its raster would have.
+  bool uniformColor(SDL_Texture* t, Color& out, int* askedW = nullptr, int* askedH = nullptr) const;
   // Draws a file texture whose rows are each of one colour (a vertical gradient backdrop) 1:1 at
   // dst in the software renderer, tinted by an alpha: rows of equal alpha are copied together
   // from an opaque copy of the picture with that alpha as the modulation, several times faster
@@ -199,7 +200,11 @@ class RenderDevice {
   std::map<uint32_t, Entry> solids_;  // by RGB
   std::map<std::tuple<int, int, uint32_t>, Entry> glows_;  // baked: size, RGBA
   std::unordered_map<const void*, uint32_t> lastTint_;
-  std::unordered_map<SDL_Texture*, uint32_t> uniform_;  // file textures of one colour
+  struct Uniform {
+    uint32_t pixel;
+    int w, h;  // the size the picture was asked at (its texture is kept small)
+  };
+  std::unordered_map<SDL_Texture*, Uniform> uniform_;  // file textures of one colour
   struct Bands {
     SDL_Texture* opaque = nullptr;  // the rows' colours without alpha, kBandTile wide
     std::vector<Uint8> alpha;       // each row's alpha

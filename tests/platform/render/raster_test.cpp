@@ -158,6 +158,38 @@ TEST_F(Raster, ACroppedScaledBlitCoversWhatTheWholeOneWould) {
   }
 }
 
+TEST_F(Raster, APictureOfOneColourFillsJustThePixelsItsBlitWould) {
+  // The same green, once flat (filled as a rectangle) and once with a speck of another colour
+  // (blitted): they must cover the same pixels, whole sprites and tiles drawn a pixel wider alike.
+  dir.write("sprites/flat.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10")"
+                                R"( preserveAspectRatio="none"><rect width="10" height="10" fill="#208040"/></svg>)");
+  dir.write("sprites/speck.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" viewBox="0 0 10 10")"
+                                 R"( preserveAspectRatio="none"><rect width="10" height="10" fill="#208040"/>)"
+                                 R"(<rect x="4.9" y="4.9" width="0.2" height="0.2" fill="#ff00ff"/></svg>)");
+  for (bool tiled : {false, true}) {
+    SCOPED_TRACE(tiled ? "tiled" : "whole");
+    auto coverage = [&](const char* path) {
+      Scene s("Flat");
+      GameObject* cam = s.createObject("Cam");
+      cam->transform().setLocalPosition({0, 0, -10});
+      auto* c = cam->addComponent<Camera>();
+      c->orthographicSize = 3.2f;  // 10 px per unit
+      c->backgroundColor = {1, 0, 0, 1};
+      GameObject* go = s.createObject("Pic");
+      go->transform().setLocalPosition({0.517f, -0.283f, 0});
+      SpriteRenderer* sr = tiled ? go->addComponent<TiledSprite>() : go->addComponent<SpriteRenderer>();
+      sr->sprite = Sprite(path);
+      sr->size = tiled ? Vec2{4.63f, 1.37f} : Vec2{5.03f, 3.37f};
+      Image img = renderSceneToImage(s, 64, 64);
+      std::vector<bool> drawn;
+      for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) drawn.push_back(img.pixel(x, y) != Rgba8{255, 0, 0, 255});
+      return drawn;
+    };
+    EXPECT_EQ(coverage("sprites/flat.svg"), coverage("sprites/speck.svg"));
+  }
+}
+
 TEST_F(Raster, SvgsComeBackAtTheSizeAskedOnBothAxes) {
   for (auto [w, h] : {std::pair{400, 40}, std::pair{40, 400}, std::pair{37, 37}}) {
     SDL_Texture* t = device->fileTexture("sprites/frame.svg", w, h);
