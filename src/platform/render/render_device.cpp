@@ -1,5 +1,4 @@
 #include "platform/render/render_device.h"
-#include "platform/render/svg_gradients.h"
 
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -340,7 +339,6 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
     std::ifstream in(full, std::ios::binary);
     if (!in) return {};
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text = svgBoxGradientsAsPercent(text);
     // A big picture that is one colour at 16 x 16 (every pixel alike, edges included) is one
     // colour at any size: it is kept small, as its colour is all that is drawn of it, and the
     // full-size raster (tens of milliseconds for a full-screen dim) is never made.
