@@ -15,29 +15,22 @@ FW_REGISTER(SmokeManager, fw::Component) { t.field("stop", &SmokeManager::stop);
 FW_REGISTER(SmokeCloud, fw::Component) { t.field("moveKind", &SmokeCloud::moveKind); }
 
 SmokeManager* SmokeManager::of(const fw::Scene& scene) {
-  SmokeManagerSlot* slot = scene.findService<SmokeManagerSlot>();
-  return slot ? slot->instance.get() : nullptr;
+  return SmokeManagerSlot::of(scene);
 }
 
 void SmokeManager::addCloud(SmokeCloud& cld) {
-  SmokeManagerSlot& slot = cld.scene().service<SmokeManagerSlot>();
-  if (SmokeManager* m = slot.instance.get()) m->initCloud(cld);
-  else slot.clouds.emplace_back(&cld);
+  SmokeManagerSlot::add(cld, [](SmokeManager& m, SmokeCloud* c) { m.initCloud(*c); });
 }
 
 void SmokeManager::awake() {
   rng_.seed(sceneSeed(scene(), 0x9e3779b97f4a7c15ull));
-  SmokeManagerSlot& slot = scene().service<SmokeManagerSlot>();
-  slot.instance = this;
-  auto queued = std::move(slot.clouds);
-  slot.clouds.clear();
-  for (auto& c : queued)
-    if (SmokeCloud* cld = c.get()) initCloud(*cld);
+  SmokeManagerSlot::claim(*this, [](SmokeManager& m, SmokeCloud* c) {
+    if (c) m.initCloud(*c);
+  });
 }
 
 void SmokeManager::onDestroy() {
-  if (SmokeManagerSlot* slot = scene().findService<SmokeManagerSlot>())
-    if (slot->instance.get() == this) slot->instance.reset();
+  SmokeManagerSlot::release(*this);
 }
 
 void SmokeManager::initCloud(SmokeCloud& cld) {

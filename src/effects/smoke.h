@@ -13,6 +13,7 @@
 // - With stop set, every puff freezes where it is.
 #include <vector>
 
+#include "core/manager_slot.h"
 #include "platform/math/vec.h"
 #include "platform/scene/component.h"
 #include "platform/scene/ref.h"
@@ -67,11 +68,7 @@ class SmokeCloud : public fw::Component {
   void awake() override;
 };
 
-struct SmokeManagerSlot : fw::SceneService {
-  explicit SmokeManagerSlot(fw::Scene&) {}
-  fw::Ref<SmokeManager> instance;
-  std::vector<fw::Ref<SmokeCloud>> clouds;
-};
+using SmokeManagerSlot = ManagerSlot<SmokeManager, SmokeCloud>;
 
 }  // namespace fallwise
 

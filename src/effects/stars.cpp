@@ -27,29 +27,22 @@ FW_REGISTER(StarSpawner, fw::Component) {
 FW_REGISTER(Star, fw::Component) {}
 
 StarManager* StarManager::of(const fw::Scene& scene) {
-  StarManagerSlot* slot = scene.findService<StarManagerSlot>();
-  return slot ? slot->instance.get() : nullptr;
+  return StarManagerSlot::of(scene);
 }
 
 void StarManager::AddSpawner(StarSpawner& s) {
-  StarManagerSlot& slot = s.scene().service<StarManagerSlot>();
-  if (StarManager* m = slot.instance.get()) m->spawn(s);
-  else slot.spawners.emplace_back(&s);
+  StarManagerSlot::add(s, [](StarManager& m, StarSpawner* sp) { m.spawn(*sp); });
 }
 
 void StarManager::awake() {
   rng_.seed(sceneSeed(scene(), 0xc2b2ae3d27d4eb4full));
-  StarManagerSlot& slot = scene().service<StarManagerSlot>();
-  slot.instance = this;
-  auto queued = std::move(slot.spawners);
-  slot.spawners.clear();
-  for (auto& s : queued)
-    if (StarSpawner* sp = s.get()) spawn(*sp);
+  StarManagerSlot::claim(*this, [](StarManager& m, StarSpawner* sp) {
+    if (sp) m.spawn(*sp);
+  });
 }
 
 void StarManager::onDestroy() {
-  if (StarManagerSlot* slot = scene().findService<StarManagerSlot>())
-    if (slot->instance.get() == this) slot->instance.reset();
+  StarManagerSlot::release(*this);
 }
 
 void StarManager::spawn(StarSpawner& sp) {

@@ -13,6 +13,7 @@
 // - Spawners that wake before the manager wait in the scene's queue; each is filled once.
 #include <vector>
 
+#include "core/manager_slot.h"
 #include "platform/scene/component.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/ref.h"
@@ -65,10 +66,6 @@ class Star : public fw::Component {
   FW_COMPONENT(Star)
 };
 
-struct StarManagerSlot : fw::SceneService {
-  explicit StarManagerSlot(fw::Scene&) {}
-  fw::Ref<StarManager> instance;
-  std::vector<fw::Ref<StarSpawner>> spawners;
-};
+using StarManagerSlot = ManagerSlot<StarManager, StarSpawner>;
 
 }  // namespace fallwise

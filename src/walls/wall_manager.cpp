@@ -69,14 +69,11 @@ uint64_t nameHash(std::string_view s) {
 }  // namespace
 
 WallManager* WallManager::of(const fw::Scene& scene) {
-  WallManagerSlot* slot = scene.findService<WallManagerSlot>();
-  return slot ? slot->instance.get() : nullptr;
+  return WallManagerSlot::of(scene);
 }
 
 void WallManager::addWall(WallSkinObj& obj) {
-  WallManagerSlot& slot = obj.scene().service<WallManagerSlot>();
-  if (WallManager* m = slot.instance.get()) m->replaceWall(&obj);
-  else slot.levelWalls.emplace_back(&obj);
+  WallManagerSlot::add(obj, [](WallManager& m, WallSkinObj* w) { m.replaceWall(w); });
 }
 
 void WallManager::awake() {
@@ -87,16 +84,11 @@ void WallManager::awake() {
     samplesLight = {p.oneBlockLight, p.bigBlockLight, p.hBlockLight, p.vBlockLight};
     samplesOut = {p.OLOneBlock, {}, p.OLhBlock, {}};
   }
-  WallManagerSlot& slot = scene().service<WallManagerSlot>();
-  slot.instance = this;
-  auto queued = std::move(slot.levelWalls);
-  slot.levelWalls.clear();
-  for (auto& w : queued) replaceWall(w.get());
+  WallManagerSlot::claim(*this, [](WallManager& m, WallSkinObj* w) { m.replaceWall(w); });
 }
 
 void WallManager::onDestroy() {
-  if (WallManagerSlot* slot = scene().findService<WallManagerSlot>())
-    if (slot->instance.get() == this) slot->instance.reset();
+  WallManagerSlot::release(*this);
 }
 
 const std::vector<fw::Prefab>* WallManager::listFor(const WallSkinObj& obj, float& rotation,

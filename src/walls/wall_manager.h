@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "core/manager_slot.h"
 #include "platform/scene/component.h"
 #include "platform/scene/prefab.h"
 #include "platform/scene/ref.h"
@@ -89,11 +90,7 @@ class WallSkinObj : public fw::Component {
 };
 
 // Where a scene keeps its wall manager and the wall skins that woke before it.
-struct WallManagerSlot : fw::SceneService {
-  explicit WallManagerSlot(fw::Scene&) {}
-  fw::Ref<WallManager> instance;
-  std::vector<fw::Ref<WallSkinObj>> levelWalls;
-};
+using WallManagerSlot = ManagerSlot<WallManager, WallSkinObj>;
 
 }  // namespace fallwise
 
