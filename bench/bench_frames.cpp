@@ -8,7 +8,8 @@
 //
 // Without --size it runs at 1280x720 and 1920x1080. --transitions N runs instead a loop of N
 // level-to-level transitions through the loading screen (at 1280x720 unless --size) and reports the heap after each tenth.
-// --trace FILE writes every frame (size, index, ms, scene, whether it is the scene's first) to FILE.
+// --trace FILE writes every frame (size, index, ms, scene, whether it is the scene's first, and
+// when it began on the monotonic clock in ms, as `perf record -k CLOCK_MONOTONIC` stamps samples) to FILE.
 #include <malloc.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ struct Frame {
   int level;  // 0 first level, 1 the next, -1 none
   bool first; // the first frame of its scene
   std::string scene;
+  double at = 0;  // when it began, on the monotonic clock (ms), to line the trace up with a profile
 };
 
 std::string readFile(const std::string& path) {
@@ -148,7 +150,7 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
 
     fw::Engine& e = fw::Engine::instance();
     std::vector<Frame> frames;
-    double last = -1;
+    double last = -1, lastAt = 0;
     int level = -1, restarts = 0, nextFramesLeft = o.nextFrames;
     std::string lastLevel;
     bool sceneStarted = false;
@@ -165,9 +167,9 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
       }
     });
     e.addHook(fw::Phase::Input, [&](fw::Scene* s) {
-      double now = nowMs(o.wall);
+      double now = nowMs(o.wall), nowAt = nowMs(true);
       if (last >= 0 && s) {
-        Frame f{now - last, Part::Other, -1, sceneStarted, s->name()};
+        Frame f{now - last, Part::Other, -1, sceneStarted, s->name(), lastAt};
         const std::string& n = f.scene;
         if (n == "Start") f.part = Part::Start;
         else if (n.rfind("Comics/", 0) == 0) f.part = Part::Comic;
@@ -182,6 +184,7 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
         sceneStarted = false;
       }
       last = now;
+      lastAt = nowAt;
     });
     // In the transition loop, each level is left for itself through the loading screen.
     if (o.transitions > 0) {
@@ -195,7 +198,7 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
     std::string out;
     for (const Frame& f : frames)
       out += std::to_string(f.ms) + " " + std::to_string(int(f.part)) + " " + std::to_string(f.level) + " " +
-             (f.first ? "1 " : "0 ") + f.scene + "\n";
+             (f.first ? "1 " : "0 ") + std::to_string(f.at) + " " + f.scene + "\n";
     for (size_t b : heapAt) out += "heap " + std::to_string(b) + "\n";
     for (size_t i = 0; i < out.size();) {
       ssize_t n = write(fds[1], out.data() + i, out.size() - i);
@@ -228,7 +231,7 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
     }
     Frame f{};
     int part = 0, first = 0;
-    ls >> f.ms >> part >> f.level >> first >> f.scene;
+    ls >> f.ms >> part >> f.level >> first >> f.at >> f.scene;
     f.part = Part(part);
     f.first = first != 0;
     frames.push_back(f);
@@ -319,7 +322,8 @@ int main(int argc, char** argv) {
     }
     report(frames, w, h);
     for (size_t i = 0; trace && i < frames.size(); ++i)
-      trace << w << "x" << h << " " << i << " " << frames[i].ms << " " << frames[i].scene << (frames[i].first ? " first" : "") << "\n";
+      trace << w << "x" << h << " " << i << " " << frames[i].ms << " " << frames[i].scene << (frames[i].first ? " first" : "") << " at "
+            << std::fixed << frames[i].at << std::defaultfloat << "\n";
     if (!heap.empty()) {
       std::printf("  heap in use at level starts (every tenth transition):");
       for (size_t b : heap) std::printf(" %.1f", double(b) / (1 << 20));

@@ -564,13 +564,13 @@ std::pair<int, int> RenderDevice::rasterSize(int w, int h, const void* owner, bo
   // while hidden) says nothing of how its drawn size moves.
   if (collecting_) {
     auto last = lastSize_.find(owner);
-    if (last == lastSize_.end() || last->second == std::make_pair(w, h)) return {w, h};
+    if (last == lastSize_.end() || !seenLately(last->second) || (last->second.w == w && last->second.h == h)) return {w, h};
     return {quantizeRasterSize(w), quantizeRasterSize(h)};
   }
   if (lastSize_.size() > 50000) lastSize_.clear();
-  auto [it, fresh] = lastSize_.try_emplace(owner, w, h);
-  bool steady = fresh || it->second == std::make_pair(w, h);
-  it->second = {w, h};
+  auto [it, fresh] = lastSize_.try_emplace(owner, SeenSize{w, h, frame_});
+  bool steady = fresh || !seenLately(it->second) || (it->second.w == w && it->second.h == h);
+  it->second = {w, h, frame_};
   if (steady) return {w, h};
   if (changing) *changing = true;
   return {quantizeRasterSize(w), quantizeRasterSize(h)};
@@ -890,7 +890,8 @@ SDL_Texture* RenderDevice::glow(int wantW, int wantH, Color tint, const void* ow
     steady = !fresh && it->second == rgba;
     it->second = rgba;
     auto last = lastSize_.find(owner);
-    steady = steady && last != lastSize_.end() && last->second == std::make_pair(std::clamp(std::min(wantW, 2048), 1, 4096), std::clamp(std::min(wantH, 2048), 1, 4096));
+    steady = steady && last != lastSize_.end() && seenLately(last->second) &&
+             last->second.w == std::clamp(std::min(wantW, 2048), 1, 4096) && last->second.h == std::clamp(std::min(wantH, 2048), 1, 4096);
   }
   SDL_Texture* live = procedural(Procedural::Glow, wantW, wantH, owner);
   if (!live) return nullptr;
@@ -992,6 +993,9 @@ void RenderDevice::showing(const Scene& scene) {
   if (&scene == shownScene_ && scene.name() == shownName_) return;
   shownScene_ = &scene;
   shownName_ = scene.name();
+  // The last scene's objects are gone: a new one at one of their addresses is not resized.
+  lastSize_.clear();
+  lastTint_.clear();
   collect(scene, false);
   hiddenPending_ = true;
   wantedTexts_.clear();

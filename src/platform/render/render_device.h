@@ -195,7 +195,15 @@ class RenderDevice {
   std::map<std::tuple<std::string, int, int>, Entry> files_;
   std::map<const Image*, std::pair<std::weak_ptr<const Image>, Entry>> images_;
   std::map<std::tuple<Procedural, int, int>, Entry> procedural_;
-  std::unordered_map<const void*, std::pair<int, int>> lastSize_;
+  // The size each owner was last drawn at, and in which frame. Owners are known by address only:
+  // one that has not drawn for a few frames (or since another scene showed) may be a new object
+  // at a dead one's address, so its size counts as new, not as changing.
+  struct SeenSize {
+    int w = 0, h = 0;
+    uint64_t frame = 0;
+  };
+  std::unordered_map<const void*, SeenSize> lastSize_;
+  bool seenLately(const SeenSize& s) const { return s.frame + 2 >= frame_; }
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
   std::map<uint32_t, Entry> solids_;  // by RGB
   std::map<std::tuple<int, int, uint32_t>, Entry> glows_;  // baked: size, RGBA

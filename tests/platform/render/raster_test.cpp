@@ -391,6 +391,23 @@ TEST_F(Raster, WithoutStandInsEachPictureIsDrawnFromItsOwnRaster) {
   EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 11, 6)), std::make_pair(11, 6));
 }
 
+TEST_F(Raster, AnOwnerNotSeenLatelyIsNewNotResized) {
+  // Owners are known by address: a new object where a dead one was is not a size change, whether
+  // the old one stopped drawing frames ago or went with the scene before.
+  device->drawStandIns(false);
+  int owner = 0;
+  device->fileTexture("sprites/frame.svg", 10, 5, &owner);
+  for (int i = 0; i < 3; ++i) device->endFrame();
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 200, 100, &owner)), std::make_pair(200, 100));
+  auto next = waitingScene();
+  device->showing(*next);
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 120, 60, &owner)), std::make_pair(120, 60));
+  // One drawn frame after frame at another size is still changing.
+  device->endFrame();
+  EXPECT_EQ(sizeOf(device->fileTexture("sprites/frame.svg", 130, 65, &owner)),
+            std::make_pair(quantizeRasterSize(130), quantizeRasterSize(65)));
+}
+
 TEST_F(Raster, TexturesOfPicturesMadeInCodeGoWithTheirPictures) {
   // A capture per loading screen: each one's texture goes when the screen lets go of it.
   for (int i = 0; i < 20; ++i) {
