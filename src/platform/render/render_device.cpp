@@ -268,6 +268,8 @@ void RenderDevice::clearCaches() {
   drop(images_, [](auto& p) -> Entry& { return p.second; });
   drop(solids_, [](Entry& e) -> Entry& { return e; });
   drop(glows_, [](Entry& e) -> Entry& { return e; });
+  for (auto& kv : tinted_) dropTinted(kv.second);
+  tinted_.clear();
   uniform_.clear();
   for (auto& [t, b] : bands_)
     if (b.opaque) SDL_DestroyTexture(b.opaque);
@@ -972,7 +974,17 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
       e.tex = toTexture(r_, surf, e.opaque);
       e.w = surf->w;
       e.h = surf->h;
+      // Kept to be tinted (software only: elsewhere a modulated blit costs nothing extra).
+      SDL_Surface* white = software_ ? SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
       SDL_FreeSurface(surf);
+      if (white) {
+        TintedText& t = tinted_[key];
+        dropTinted(t);
+        t.white = white;
+        t.e.bytes = size_t(white->w) * white->h * 4;
+        bytes_ += t.e.bytes;
+        touch(t.e);
+      }
     }
   }
   e.bytes = size_t(e.w) * e.h * 4;
@@ -980,6 +992,61 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   touch(e);
   texts_[key] = e;
   return {prepare(e), e.w, e.h};
+}
+
+void RenderDevice::dropTinted(TintedText& t) {
+  if (t.e.tex) SDL_DestroyTexture(t.e.tex);
+  if (t.white) SDL_FreeSurface(t.white);
+  bytes_ -= t.e.bytes;
+  t = TintedText{};
+}
+
+RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool bold, int wrapPx, int align, Color tint) {
+  const Uint8 r = colorByte(tint.r), g = colorByte(tint.g), b = colorByte(tint.b), a = colorByte(tint.a);
+  if (!software_ || collecting_ || (r & g & b & a) == 255 || a == 0) return text(s, px, bold, wrapPx, align);
+  auto key = std::make_tuple(s, px, bold, wrapPx, align);
+  auto it = tinted_.find(key);
+  if (it == tinted_.end() || !it->second.white) {
+    // Rendered again, white pixels and all.
+    if (auto old = texts_.find(key); old != texts_.end()) {
+      if (old->second.tex) SDL_DestroyTexture(old->second.tex);
+      bytes_ -= old->second.bytes;
+      texts_.erase(old);
+    }
+    text(s, px, bold, wrapPx, align);
+    it = tinted_.find(key);
+    if (it == tinted_.end() || !it->second.white) return text(s, px, bold, wrapPx, align);
+  }
+  TintedText& t = it->second;
+  touch(t.e);
+  const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+  if (!t.e.tex || t.rgba != rgba) {
+    // What the renderer's modulation makes of each pixel, in the pixel itself.
+    SDL_Surface* w = t.white;
+    std::vector<uint32_t> px32(size_t(w->w) * size_t(w->h));
+    for (int y = 0; y < w->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(w->pixels) + size_t(y) * size_t(w->pitch));
+      uint32_t* out = px32.data() + size_t(y) * size_t(w->w);
+      for (int x = 0; x < w->w; ++x) {
+        const uint32_t p = row[x];
+        const uint32_t pa = ((p >> 24) * a) / 255, pr = (((p >> 16) & 0xff) * r) / 255;
+        const uint32_t pg = (((p >> 8) & 0xff) * g) / 255, pb = ((p & 0xff) * b) / 255;
+        out[x] = (pa << 24) | (pr << 16) | (pg << 8) | pb;
+      }
+    }
+    if (!t.e.tex) {
+      t.e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w->w, w->h);
+      if (!t.e.tex) return text(s, px, bold, wrapPx, align);
+      t.e.w = w->w;
+      t.e.h = w->h;
+      const size_t more = size_t(w->w) * size_t(w->h) * 4;
+      t.e.bytes += more;
+      bytes_ += more;
+    }
+    SDL_UpdateTexture(t.e.tex, nullptr, px32.data(), w->w * 4);
+    t.rgba = rgba;
+  }
+  return {prepare(t.e), t.e.w, t.e.h, true};
 }
 
 void RenderDevice::collect(const Scene& scene, bool hiddenToo) {
@@ -1053,7 +1120,7 @@ void RenderDevice::endFrame() {
     }
   }
   constexpr size_t kBudget = 192u << 20;
-  if (bytes_ <= kBudget && texts_.size() < 4000) return;
+  if (bytes_ <= kBudget && texts_.size() < 4000 && tinted_.size() < 4000) return;
   // Drop what was not drawn in the last few frames, but for pictures made ahead a short while ago
   // (what a scene keeps hidden until it shows it).
   constexpr uint64_t kAheadFrames = 60 * 60;
@@ -1073,6 +1140,14 @@ void RenderDevice::endFrame() {
   };
   sweep(files_, [](Entry& e) -> Entry& { return e; });
   sweep(texts_, [](Entry& e) -> Entry& { return e; });
+  for (auto it = tinted_.begin(); it != tinted_.end();) {
+    if (it->second.e.lastUse + 2 < frame_) {
+      dropTinted(it->second);
+      it = tinted_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   sweep(images_, [](auto& p) -> Entry& { return p.second; });
   sweep(procedural_, [](Entry& e) -> Entry& { return e; });
   sweep(solids_, [](Entry& e) -> Entry& { return e; });

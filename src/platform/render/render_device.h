@@ -105,10 +105,16 @@ class RenderDevice {
   struct TextTexture {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;
+    bool tinted = false;  // the tint is in the pixels: draw it with no modulation
   };
   // White text at pixel size `px`, wrapped at wrapPx (0: only at line breaks); align 0 left,
   // 1 centre, 2 right.
   TextTexture text(const std::string& s, int px, bool bold, int wrapPx, int align);
+  // The same text in `tint` (its alpha too) baked into the pixels (`tinted`), to be drawn
+  // unmodulated: the software renderer blends a modulated picture on a generic path, about ten
+  // times slower than a plain one. The last tint of each text is kept, so a fading text
+  // re-tints in one pass. Elsewhere (or in white) the white text, to be modulated.
+  TextTexture text(const std::string& s, int px, bool bold, int wrapPx, int align, Color tint);
 
   // Drops textures not used for a while once the cache grows large; call once per frame.
   void endFrame();
@@ -205,6 +211,13 @@ class RenderDevice {
   std::unordered_map<const void*, SeenSize> lastSize_;
   bool seenLately(const SeenSize& s) const { return s.frame + 2 >= frame_; }
   std::map<std::tuple<std::string, int, bool, int, int>, Entry> texts_;
+  struct TintedText {
+    Entry e;
+    SDL_Surface* white = nullptr;  // the text's own pixels, to tint again
+    uint32_t rgba = 0;            // the tint baked into e
+  };
+  std::map<TextKey, TintedText> tinted_;
+  void dropTinted(TintedText& t);
   std::map<uint32_t, Entry> solids_;  // by RGB
   std::map<std::tuple<int, int, uint32_t>, Entry> glows_;  // baked: size, RGBA
   std::unordered_map<const void*, uint32_t> lastTint_;

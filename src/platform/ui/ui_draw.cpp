@@ -179,9 +179,9 @@ void drawText(RenderDevice& d, const Frame& f, const Text& t) {
   int col = int(t.alignment) % 3;  // 0 left, 1 centre, 2 right
   int row = int(t.alignment) / 3;  // 0 upper, 1 middle, 2 lower
   int wrapPx = t.wrap && p.rect.w > 0 ? std::max(1, int(std::floor(p.rect.w * sx))) : 0;
-  RenderDevice::TextTexture tt = d.text(t.text, px, t.bold, wrapPx, col);
+  RenderDevice::TextTexture tt = d.text(t.text, px, t.bold, wrapPx, col, c);
   if (!tt.tex) return;
-  setMods(tt.tex, c);
+  setMods(tt.tex, tt.tinted ? Color::white() : c);
   // Size of the text in local units; x scale may differ from y scale.
   float w = tt.w / (sx > 0 ? sx : 1), h = tt.h / (sy > 0 ? sy : 1);
   if (sx > 0 && sy > 0) w = tt.w / sx;
