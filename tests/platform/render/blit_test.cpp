@@ -132,6 +132,34 @@ TEST(Glow, ASteadyLightsBakedGlowAddsWhatTheLiveOneDoes) {
   EXPECT_EQ(d->glow(40, 40, {1, 0.7f, 0.2f, 0.3f}, &light), first);
 }
 
+TEST(TintedText, DrawsWhatTheModulatedWhiteTextDoesAndFollowsItsTint) {
+  auto d = RenderDevice::offscreen(220, 60), ref = RenderDevice::offscreen(220, 60);
+  ASSERT_TRUE(d && ref);
+  const std::string s = "Level complete!";
+  auto drawTinted = [&](Color c) {
+    RenderDevice::TextTexture t = d->text(s, 28, true, 0, 1, c);
+    EXPECT_TRUE(t.tex && t.tinted);
+    pattern(*d);
+    SDL_Rect dst{4, 6, t.w, t.h};
+    SDL_RenderCopy(d->sdl(), t.tex, nullptr, &dst);
+    return d->readPixels();
+  };
+  auto drawModulated = [&](Color c) {
+    RenderDevice::TextTexture t = ref->text(s, 28, true, 0, 1);
+    EXPECT_TRUE(t.tex && !t.tinted);
+    setModulation(t.tex, c);
+    pattern(*ref);
+    SDL_Rect dst{4, 6, t.w, t.h};
+    SDL_RenderCopy(ref->sdl(), t.tex, nullptr, &dst);
+    return ref->readPixels();
+  };
+  // A colour, then the same text fading: each frame's tint, never the one before.
+  for (Color c : {Color{1, 0.85f, 0.63f, 1}, Color{0.5f, 0.84f, 1, 1}, Color{0.5f, 0.84f, 1, 0.4f}, Color{1, 0.2f, 0.1f, 0.05f}})
+    EXPECT_LE(largestDifference(drawTinted(c), drawModulated(c)), 2) << c.r << " " << c.g << " " << c.b << " " << c.a;
+  // White needs no copy.
+  EXPECT_FALSE(d->text(s, 28, true, 0, 1, Color::white()).tinted);
+}
+
 class UiSnap : public fwtest::EngineTest {
  protected:
   fwtest::TempDir dir;
