@@ -91,7 +91,9 @@ void Cannon::update() {
   fw::JointMotor m = motor->motor;
   m.motorSpeed = -turn * angle * kTurnRate;
   motor->setMotor(m);
-  if (angle < kAimWindow && LevelSession::of(scene()).outcome() == LevelSession::Outcome::Playing && clearLine())
+  // The ray goes out only when a shot could follow it.
+  if (readyToShoot && angle < kAimWindow && LevelSession::of(scene()).outcome() == LevelSession::Outcome::Playing &&
+      clearLine())
     shoot();
 }
 

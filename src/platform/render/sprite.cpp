@@ -7,6 +7,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <unordered_set>
 
 #include "platform/render/render_device.h"
 #include "platform/scene/resources.h"
@@ -46,6 +48,24 @@ Vec2 Sprite::pixelSize() const {
   return size;
 }
 
+namespace {
+// Sparks and bullets are cloned from templates all through a level, each naming the same few
+// pictures: a file seen once is not looked for again (a missing one still is, every time).
+bool spriteFileExists(const std::string& full) {
+  static std::mutex lock;
+  static std::unordered_set<std::string> seen;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    if (seen.count(full)) return true;
+  }
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(full, ec)) return false;
+  std::lock_guard<std::mutex> g(lock);
+  seen.insert(full);
+  return true;
+}
+}  // namespace
+
 void FieldTraits<Sprite>::read(Node j, Sprite& v, LoadContext& c) {
   if (j.isNull()) {
     v = Sprite();
@@ -60,8 +80,7 @@ void FieldTraits<Sprite>::read(Node j, Sprite& v, LoadContext& c) {
   } else {
     detail::expected(c, "a sprite file path", j);
   }
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(c.assetPath(path), ec)) c.fail("no sprite file \"" + path + "\"");
+  if (!spriteFileExists(c.assetPath(path))) c.fail("no sprite file \"" + path + "\"");
   v = Sprite(path);
   if (obj) {
     for (auto m : j.members()) {
