@@ -18,9 +18,20 @@ class DrawContext {
  public:
   DrawContext(RenderDevice& device, const View& view) : device_(device), view_(view) {}
 
+  // For pictures; what draws straight on the device calls flushClear() first.
   RenderDevice& device() const { return device_; }
   const View& view() const { return view_; }
-  SDL_Renderer* sdl() const { return device_.sdl(); }
+  SDL_Renderer* sdl() const {
+    return device_.sdl();
+  }
+  // The camera's clear, held back until something draws: a first picture that covers the whole
+  // target opaquely (a level's backdrop) is drawn over it anyway, and a full-screen clear in the
+  // software renderer costs about half a millisecond at 1920x1080.
+  void clearBeforeDrawing(Color c) {
+    clearPending_ = true;
+    clearColor_ = c;
+  }
+  void flushClear() const;
 
   // Whole pixels covered by a world length at this view.
   int px(float worldSize) const;
@@ -45,6 +56,8 @@ class DrawContext {
 
   RenderDevice& device_;
   View view_;
+  mutable bool clearPending_ = false;
+  Color clearColor_;
   bool clipped_ = false;
   bool clipIsRect_ = false;
   SDL_FPoint clip_[4]{};  // counter-clockwise on the screen

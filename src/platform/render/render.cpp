@@ -40,6 +40,14 @@ int DrawContext::px(float worldSize) const { return int(std::lround(std::fabs(wo
 
 void DrawContext::setMods(SDL_Texture* t, Color c) { setModulation(t, c); }
 
+void DrawContext::flushClear() const {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  SDL_Renderer* r = device_.sdl();
+  SDL_SetRenderDrawColor(r, colorByte(clearColor_.r), colorByte(clearColor_.g), colorByte(clearColor_.b), 255);
+  SDL_RenderClear(r);
+}
+
 void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, float rotation, bool flipX,
                        bool flipY) {
   const View& v = view_;
@@ -67,6 +75,16 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     dst.y = std::round(dst.y);
   }
   int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (clearPending_) {
+    // A 1:1 copy (no blending) over the whole target leaves nothing of the clear to see.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    Color flat;
+    bool covers = exact && rotation == 0 && !clipped_ && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
+                  mode == SDL_BLENDMODE_NONE && !device_.uniformColor(tex, flat) && dst.x <= 0 && dst.y <= 0 &&
+                  dst.x + dst.w >= v.w && dst.y + dst.h >= v.h;
+    if (covers) clearPending_ = false;
+    else flushClear();
+  }
   if (clipped_ && !clipIsRect_) {
     // The rectangle's corners on the screen, turned about its pivot like SDL_RenderCopyEx does.
     float a = -rotation * 3.14159265f / 180, ca = std::cos(a), sa = std::sin(a);
@@ -104,7 +122,7 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     return;
   }
   if (clipped_) SDL_RenderSetClipRect(sdl(), &clipRect_);
-  copyCropped(sdl(), int(v.w), int(v.h), tex, nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
+  copyCropped(sdl(), int(v.w), int(v.h), device_.unmodulated(tex), nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
   if (clipped_) SDL_RenderSetClipRect(sdl(), nullptr);
 }
 
@@ -186,6 +204,7 @@ void DrawContext::clippedQuad(SDL_Texture* tex, const SDL_FPoint corners[4], boo
 // Sprites and primitives with the Distortion shader bend what lies behind them (distortion.h).
 void DrawContext::distortion(Vec2 pos, float radiusWorld, float strength) {
   if (device_.collecting()) return;
+  flushClear();
   SDL_FPoint c = view_.toPx(pos);
   drawLens(device_, c.x, c.y, radiusWorld * view_.ppu, strength);
 }
@@ -225,16 +244,14 @@ void cancelFrameCapture() { gCapture = nullptr; }
 bool frameCaptureRequested() { return bool(gCapture); }
 
 void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
-  SDL_Renderer* r = d.sdl();
   int w = d.width(), h = d.height();
-  if (cam.clearBackground && !d.collecting()) {
-    Color bg = cam.backgroundColor;
-    SDL_SetRenderDrawColor(r, colorByte(bg.r), colorByte(bg.g), colorByte(bg.b), 255);
-    SDL_RenderClear(r);
-  }
-  DrawList* list = scene.findService<DrawList>();
-  if (!list) return;
   DrawContext ctx(d, viewOf(cam, w, h));
+  if (cam.clearBackground && !d.collecting()) ctx.clearBeforeDrawing(cam.backgroundColor);
+  DrawList* list = scene.findService<DrawList>();
+  if (!list) {
+    ctx.flushClear();
+    return;
+  }
   std::vector<Item> items;
   items.reserve(list->items().size());
   for (Drawable* dr : list->items()) {
@@ -249,6 +266,7 @@ void drawCamera(RenderDevice& d, const Scene& scene, const Camera& cam) {
     return a.seq < b.seq;
   });
   for (const Item& it : items) it.d->draw(ctx);
+  ctx.flushClear();
 }
 
 void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts) {

@@ -270,6 +270,11 @@ void RenderDevice::clearCaches() {
   drop(glows_, [](Entry& e) -> Entry& { return e; });
   for (auto& kv : tinted_) dropTinted(kv.second);
   tinted_.clear();
+  for (auto& [t, p] : smallPixels_) SDL_FreeSurface(p);
+  smallPixels_.clear();
+  for (auto& [t, m] : modulated_)
+    if (m.tex) SDL_DestroyTexture(m.tex);
+  modulated_.clear();
   uniform_.clear();
   for (auto& [t, b] : bands_)
     if (b.opaque) SDL_DestroyTexture(b.opaque);
@@ -642,6 +647,10 @@ void RenderDevice::adoptFinished(Uint64 budgetMs) {
   }
 }
 
+namespace {
+constexpr int kSmallPixels = 128 * 128;  // pictures up to this many pixels keep theirs for unmodulated()
+}  // namespace
+
 void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed) {
   Entry e;
   e.warmed = warmed;
@@ -650,12 +659,17 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
   if (r.surface && r.rowsUniform)
     for (int y = 0; y < r.surface->h; ++y)
       rowPixel.push_back(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.surface->pixels) + size_t(y) * r.surface->pitch));
+  SDL_Surface* small = nullptr;  // kept to bake a modulation into (unmodulated())
   if (r.surface) {
     e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
     e.opaque = r.opaque;
     e.w = r.surface->w;
     e.h = r.surface->h;
-    SDL_FreeSurface(r.surface);
+    if (software_ && e.tex && !r.opaque && !r.uniform && e.w * e.h <= kSmallPixels &&
+        r.surface->format->format == SDL_PIXELFORMAT_ARGB8888)
+      small = r.surface;
+    else
+      SDL_FreeSurface(r.surface);
   } else {
     static std::map<std::string, bool> reported;
     const std::string& path = std::get<0>(key);
@@ -667,7 +681,13 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
   e.bytes = size_t(e.w) * e.h * 4;
   bytes_ += e.bytes;
   touch(e);
+  if (small) {
+    e.bytes += size_t(e.w) * e.h * 8;  // its pixels, and a modulated copy
+    bytes_ += size_t(e.w) * e.h * 8;
+  }
   auto [it, fresh] = files_.try_emplace(key, e);
+  if (small && fresh) smallPixels_[e.tex] = small;
+  else if (small) SDL_FreeSurface(small);
   if (!fresh) {  // made meanwhile: keep the one already handed out
     if (e.tex) SDL_DestroyTexture(e.tex);
     bytes_ -= e.bytes;
@@ -794,10 +814,56 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
 
 void RenderDevice::forget(SDL_Texture* t) {
   uniform_.erase(t);
+  if (auto p = smallPixels_.find(t); p != smallPixels_.end()) {
+    SDL_FreeSurface(p->second);
+    smallPixels_.erase(p);
+  }
+  if (auto m = modulated_.find(t); m != modulated_.end()) {
+    if (m->second.tex) SDL_DestroyTexture(m->second.tex);
+    modulated_.erase(m);
+  }
   auto it = bands_.find(t);
   if (it == bands_.end()) return;
   if (it->second.opaque) SDL_DestroyTexture(it->second.opaque);
   bands_.erase(it);
+}
+
+SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {
+  if (!software_ || !t || collecting_) return t;
+  Uint8 r = 255, g = 255, b = 255, a = 255;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureColorMod(t, &r, &g, &b);
+  SDL_GetTextureAlphaMod(t, &a);
+  if ((r & g & b & a) == 255 || a == 0 || SDL_GetTextureBlendMode(t, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return t;
+  auto px = smallPixels_.find(t);
+  if (px == smallPixels_.end()) return t;
+  SDL_Surface* s = px->second;
+  Modulated& m = modulated_[t];
+  const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+  if (!m.tex) {
+    m.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+    if (!m.tex) return t;
+    m.rgba = ~rgba;
+  }
+  if (m.rgba != rgba) {
+    // What the renderer's modulation makes of each pixel, in the pixel itself.
+    std::vector<uint32_t> out(size_t(s->w) * size_t(s->h));
+    for (int y = 0; y < s->h; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+      uint32_t* o = out.data() + size_t(y) * size_t(s->w);
+      for (int x = 0; x < s->w; ++x) {
+        const uint32_t p = row[x];
+        o[x] = ((((p >> 24) * a) / 255) << 24) | (((((p >> 16) & 0xff) * r) / 255) << 16) |
+               (((((p >> 8) & 0xff) * g) / 255) << 8) | (((p & 0xff) * b) / 255);
+      }
+    }
+    SDL_UpdateTexture(m.tex, nullptr, out.data(), s->w * 4);
+    m.rgba = rgba;
+  }
+  SDL_SetTextureBlendMode(m.tex, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(m.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(m.tex, 255);
+  return m.tex;
 }
 
 bool RenderDevice::drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint) {

@@ -139,6 +139,11 @@ class RenderDevice {
   // than blending it pixel by pixel (the same picture within a unit of rounding). False, having
   // drawn nothing, when that does not apply (another picture, size, or a colour tint).
   bool drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint);
+  // A picture texture with its colour and alpha modulation baked into a copy of its pixels (the
+  // same blend, no modulation), where the software renderer would blend it modulated on its
+  // generic path, several times slower (a wall face fading). Small pictures only; anything else
+  // comes back as it is.
+  SDL_Texture* unmodulated(SDL_Texture* t);
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
   // Off: every picture is drawn from its own raster, waiting for the workers where they have it
@@ -232,6 +237,12 @@ class RenderDevice {
   };
   std::unordered_map<SDL_Texture*, Bands> bands_;  // file textures of one colour per row
   void forget(SDL_Texture* t);  // drops what is kept beside a texture about to go
+  std::unordered_map<SDL_Texture*, SDL_Surface*> smallPixels_;  // small translucent pictures' own pixels
+  struct Modulated {
+    SDL_Texture* tex = nullptr;
+    uint32_t rgba = 0;  // the modulation baked into it
+  };
+  std::unordered_map<SDL_Texture*, Modulated> modulated_;
 };
 
 // The SVG text with its root element asked to draw at exactly w x h pixels, stretched on each

@@ -175,6 +175,36 @@ class UiSnap : public fwtest::EngineTest {
   }
 };
 
+TEST_F(UiSnap, AModulatedSmallPictureDrawsFromACopyWithTheModulationInIt) {
+  dir.write("sprites/soft.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="60" height="40" viewBox="0 0 60 40" preserveAspectRatio="none">)"
+            R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#ff8000" stop-opacity="0.2"/>)"
+            R"(<stop offset="1" stop-color="#2080ff" stop-opacity="1"/></linearGradient></defs>)"
+            R"svg(<rect width="60" height="40" rx="12" fill="url(#g)"/></svg>)svg");
+  auto d = RenderDevice::offscreen(80, 60), ref = RenderDevice::offscreen(80, 60);
+  ASSERT_TRUE(d && ref);
+  auto draw = [](RenderDevice& dev, SDL_Texture* t) {
+    pattern(dev);
+    SDL_Rect dst{7, 9, 60, 40};
+    SDL_RenderCopy(dev.sdl(), t, nullptr, &dst);
+    return dev.readPixels();
+  };
+  // Fading, then tinted: each draw in its own modulation.
+  for (Color c : {Color{1, 1, 1, 0.8f}, Color{1, 1, 1, 0.3f}, Color{0.5f, 1, 0.2f, 0.9f}}) {
+    SDL_Texture* t = d->fileTexture("sprites/soft.svg", 60, 40);
+    SDL_Texture* r = ref->fileTexture("sprites/soft.svg", 60, 40);
+    ASSERT_TRUE(t && r);
+    setModulation(t, c);
+    setModulation(r, c);
+    SDL_Texture* baked = d->unmodulated(t);
+    EXPECT_NE(baked, t);
+    EXPECT_LE(largestDifference(draw(*d, baked), draw(*ref, r)), 2) << c.a;
+  }
+  // Unmodulated, it is the picture itself.
+  SDL_Texture* t = d->fileTexture("sprites/soft.svg", 60, 40);
+  EXPECT_EQ(d->unmodulated(t), t);
+}
+
 TEST_F(UiSnap, APictureWithinAPixelOfItsRasterIsDrawnOneToOne) {
   // 39.6 x 39.6 is rasterised at 40 x 40; drawn into the truncated 39 x 39 it would lose a row
   // and a column. It is drawn 1:1, centred where the rectangle is.

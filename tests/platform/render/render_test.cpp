@@ -6,6 +6,7 @@
 #include "platform/render/draw_context.h"
 #include "platform/render/image.h"
 #include "platform/render/render.h"
+#include "platform/render/render_device.h"
 #include "platform/render/renderer.h"
 #include "test_support.h"
 
@@ -346,5 +347,42 @@ TEST_F(Render, SceneFilesSetRenderSettingsAndNameBadSprites) {
   } catch (const LoadError& e) {
     EXPECT_NE(std::string(e.what()).find("bad.json"), std::string::npos) << e.what();
     EXPECT_NE(std::string(e.what()).find("sprites/missing.svg"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(Render, TheClearIsLeftOutOnlyUnderAnOpaquePictureCoveringTheWholeTarget) {
+  // Opaque, two colours (not a flat fill): left half red, right half green.
+  dir.write("sprites/halves.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100" preserveAspectRatio="none">)"
+            R"(<rect width="50" height="100" fill="#ff0000"/><rect x="50" width="50" height="100" fill="#00ff00"/></svg>)");
+  struct Case {
+    Vec2 size;
+    float alpha;
+    bool bgAtEdge;  // the camera's colour shows at the left edge
+  } cases[] = {
+      {{20, 10}, 1, false},     // exactly the target (200 x 100 pixels)
+      {{24, 12}, 1, false},     // past every edge
+      {{19, 10}, 1, true},      // five pixels short each side
+      {{20, 10}, 0.5f, true},   // translucent: blended over the clear
+  };
+  auto d = RenderDevice::offscreen(200, 100);
+  ASSERT_TRUE(d);
+  for (const Case& c : cases) {
+    Scene& s = newScene();
+    Camera* cam = camera(s);
+    cam->backgroundColor = {0, 0, 1, 1};
+    SpriteRenderer* sr = sprite(s, {0, 0, 0}, c.size, {1, 1, 1, c.alpha});
+    sr->sprite = Sprite("sprites/halves.svg");
+    // Last frame's pixels, which must not show through.
+    SDL_SetRenderDrawColor(d->sdl(), 255, 255, 0, 255);
+    SDL_RenderClear(d->sdl());
+    drawScene(*d, s, {});
+    Image img = d->readPixels();
+    Rgba8 edge = img.pixel(1, 50), mid = img.pixel(150, 50);
+    EXPECT_EQ(edge.g, 0) << c.size.x << ": nothing of the last frame";
+    if (c.bgAtEdge) EXPECT_GT(edge.b, 100) << c.size.x;
+    else EXPECT_EQ(edge.r, 255) << c.size.x;
+    EXPECT_GT(mid.g, 100) << c.size.x;
+    EXPECT_EQ(mid.r, 0) << c.size.x;
   }
 }
