@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,8 +30,26 @@ namespace {
 // cuts dashed strokes, so a dashed outline came out torn or filled differently from run to run
 // (and from thread to thread); over zeroed memory it is the same picture every time. Blocks stay
 // the C library's own, so those made before the switch are freed alike.
-void* zeroedMalloc(size_t n) { return std::calloc(1, n ? n : 1); }
-void* zeroedCalloc(size_t n, size_t size) { return std::calloc(n ? n : 1, size ? size : 1); }
+// Memory made ready for the next big allocation on this thread (a texture's pixels): taken by
+// the first request it fits, and zeroed as every block here is.
+thread_local void* tHandoff = nullptr;
+thread_local size_t tHandoffBytes = 0;
+void* handedOff(size_t n) {
+  if (!tHandoff || n > tHandoffBytes || n < tHandoffBytes / 2) return nullptr;
+  void* p = tHandoff;
+  tHandoff = nullptr;
+  std::memset(p, 0, n);
+  return p;
+}
+void* zeroedMalloc(size_t n) {
+  if (void* p = handedOff(n)) return p;
+  return std::calloc(1, n ? n : 1);
+}
+void* zeroedCalloc(size_t n, size_t size) {
+  if (size && n <= SIZE_MAX / size)
+    if (void* p = handedOff(n * size)) return p;
+  return std::calloc(n ? n : 1, size ? size : 1);
+}
 void* zeroedRealloc(void* p, size_t n) {
   const size_t had = p ? malloc_usable_size(p) : 0;
   void* q = std::realloc(p, n ? n : 1);
@@ -44,10 +63,65 @@ void zeroedFree(void* p) { std::free(p); }
 #endif
 }  // namespace
 
+namespace {
+constexpr size_t kPrefaultBytes = 1u << 20;  // smaller pictures are not worth it
+
+// Hands `r`'s prepared memory to the next big allocation of this thread while `make` runs; what
+// it did not take is freed.
+template <class Make>
+auto withTextureMemory(Raster& r, Make make) {
+#if defined(__GLIBC__)
+  tHandoff = r.textureMemory;
+  tHandoffBytes = r.textureMemoryBytes;
+#endif
+  auto made = make();
+#if defined(__GLIBC__)
+  if (tHandoff) std::free(tHandoff);
+  tHandoff = nullptr;
+#else
+  std::free(r.textureMemory);
+#endif
+  r.textureMemory = nullptr;
+  return made;
+}
+}  // namespace
+
+void prepareTextureMemory(Raster& r) {
+#if defined(__GLIBC__)
+  if (!r.surface || r.textureMemory) return;
+  // What the software renderer asks for a texture of this size: rows of 4-byte pixels and a
+  // little for alignment.
+  const size_t bytes = size_t(r.surface->w) * size_t(r.surface->h) * 4 + 128;
+  if (bytes < kPrefaultBytes) return;
+  auto* p = static_cast<volatile char*>(std::malloc(bytes));
+  if (!p) return;
+  // Written, not read: a read maps the shared zero page and leaves the fault for later.
+  for (size_t i = 0; i < bytes; i += 4096) p[i] = 0;
+  p[bytes - 1] = 0;
+  r.textureMemory = const_cast<char*>(p);
+  r.textureMemoryBytes = bytes;
+#else
+  (void)r;
+#endif
+}
+
+void freeRaster(Raster& r) {
+  if (r.surface) SDL_FreeSurface(r.surface);
+  r.surface = nullptr;
+  std::free(r.textureMemory);
+  r.textureMemory = nullptr;
+}
+
 void ensureRenderLibraries() {
   static bool done = [] {
 #if defined(__GLIBC__)
     SDL_SetMemoryFunctions(zeroedMalloc, zeroedCalloc, zeroedRealloc, zeroedFree);
+    // Pictures come and go in blocks of megabytes. The C library hands big blocks back to the
+    // system when they are freed (or trims them off its heap), and the next picture's pages are
+    // then faulted in afresh, several milliseconds for a screenful here. Blocks up to 32 MiB stay
+    // on the heap instead and freed memory is kept, so a new texture reuses the last one's pages.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
 #endif
     IMG_Init(IMG_INIT_PNG);
     if (TTF_Init() != 0) Log::error(std::string("text: ") + TTF_GetError());
@@ -436,6 +510,7 @@ void RasterWorker::run() {
     busy_.insert(key);
     lock.unlock();
     Raster r = rasteriseFile(full, std::get<1>(key), std::get<2>(key));
+    prepareTextureMemory(r);
     lock.lock();
     busy_.erase(key);
     finished_[key] = r;  // a null surface too: the file is unreadable, and the caller says so
@@ -479,8 +554,7 @@ std::optional<std::pair<RasterWorker::Key, Raster>> RasterWorker::takeAny() {
 void RasterWorker::clear() {
   std::lock_guard lock(m_);
   queue_.clear();
-  for (auto& [k, r] : finished_)
-    if (r.surface) SDL_FreeSurface(r.surface);
+  for (auto& [k, r] : finished_) freeRaster(r);
   finished_.clear();
 }
 
@@ -640,7 +714,7 @@ void RenderDevice::adoptFinished(Uint64 budgetMs) {
     auto done = worker_->takeAny();
     if (!done) return;
     if (files_.count(done->first)) {
-      if (done->second.surface) SDL_FreeSurface(done->second.surface);
+      freeRaster(done->second);
     } else {
       addFile(done->first, done->second, true);
     }
@@ -661,15 +735,16 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
       rowPixel.push_back(*reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.surface->pixels) + size_t(y) * r.surface->pitch));
   SDL_Surface* small = nullptr;  // kept to bake a modulation into (unmodulated())
   if (r.surface) {
-    e.tex = SDL_CreateTextureFromSurface(r_, r.surface);
+    e.tex = withTextureMemory(r, [&] { return SDL_CreateTextureFromSurface(r_, r.surface); });
     e.opaque = r.opaque;
     e.w = r.surface->w;
     e.h = r.surface->h;
+    // (The texture has taken the raster's prepared memory, if it had any: only its surface is left.)
     if (software_ && e.tex && !r.opaque && !r.uniform && e.w * e.h <= kSmallPixels &&
         r.surface->format->format == SDL_PIXELFORMAT_ARGB8888)
       small = r.surface;
     else
-      SDL_FreeSurface(r.surface);
+      freeRaster(r);
   } else {
     static std::map<std::string, bool> reported;
     const std::string& path = std::get<0>(key);
@@ -729,11 +804,32 @@ SDL_Texture* RenderDevice::imageTexture(const std::shared_ptr<const Image>& img)
     images_.erase(it);
   }
   Entry e;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img->bytes().data()), img->width(),
-                                                      img->height(), 32, img->width() * 4, SDL_PIXELFORMAT_RGBA32);
-  if (s) {
-    e.tex = toTexture(r_, s, e.opaque);
-    SDL_FreeSurface(s);
+  // Written straight into the texture in its own format, in one pass that also sees whether any
+  // pixel is transparent (a loading screen's capture of the screen is a screenful, every time).
+  e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, img->width(), img->height());
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (e.tex && SDL_LockTexture(e.tex, nullptr, &pixels, &pitch) == 0) {
+    const uint8_t* in = img->bytes().data();
+    uint32_t alphas = 0xff;
+    for (int y = 0; y < img->height(); ++y) {
+      auto* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+      for (int x = 0; x < img->width(); ++x, in += 4) {
+        out[x] = (uint32_t(in[3]) << 24) | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
+        alphas &= in[3];
+      }
+    }
+    SDL_UnlockTexture(e.tex);
+    e.opaque = alphas == 0xff;
+  } else {
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    e.tex = nullptr;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(img->bytes().data()), img->width(),
+                                                        img->height(), 32, img->width() * 4, SDL_PIXELFORMAT_RGBA32);
+    if (s) {
+      e.tex = toTexture(r_, s, e.opaque);
+      SDL_FreeSurface(s);
+    }
   }
   e.w = img->width();
   e.h = img->height();

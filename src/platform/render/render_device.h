@@ -32,8 +32,16 @@ struct Raster {
   bool uniform = false;  // every pixel the same (ARGB `pixel`): a flat fill, whatever its size
   uint32_t pixel = 0;
   bool rowsUniform = false;  // each row of one colour (a vertical gradient)
+  // A big raster's texture memory, its pages already faulted in by the worker thread that made
+  // it: its texture takes it instead of fresh memory (whose first touch costs the drawing thread
+  // milliseconds per screenful). Null for small pictures; freed with the surface by freeRaster.
+  void* textureMemory = nullptr;
+  size_t textureMemoryBytes = 0;
 };
 Raster rasteriseFile(const std::string& fullPath, int w, int h);
+// Readies textureMemory for r (on the calling thread) when its surface is big.
+void prepareTextureMemory(Raster& r);
+void freeRaster(Raster& r);
 
 // Background threads rasterising picture files ahead of their first draw. Results wait to be
 // taken; what is still queued or unclaimed is dropped by clear() and the destructor.
