@@ -777,6 +777,7 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
     for (int y = 0; y < e.h; ++y) {
       uint32_t p = rowPixel[size_t(y)];
       b.alpha[size_t(y)] = Uint8(p >> 24);
+      b.rgb.push_back(p & 0xffffffu);
       std::fill(px.begin() + ptrdiff_t(y) * tw, px.begin() + ptrdiff_t(y + 1) * tw, p & 0xffffffu);
     }
     b.opaque = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, tw, e.h);
@@ -962,6 +963,20 @@ SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {
   return m.tex;
 }
 
+namespace {
+// A colour of alpha a (1..254) over n target pixels, as the software renderer blends an opaque
+// picture modulated by that alpha (the same sums, so the same pixels): two channels at a time
+// in one word, the target left opaque. Written plainly so the compiler can vectorise it.
+void blendSpan(uint32_t* row, int n, uint32_t rgb, uint32_t a) {
+  const uint32_t s1 = rgb & 0xff00ffu, s2 = rgb & 0xff00u;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t d = row[i];
+    const uint32_t d1 = d & 0xff00ffu, d2 = d & 0xff00u;
+    row[i] = ((d1 + ((s1 - d1) * a >> 8)) & 0xff00ffu) | ((d2 + ((s2 - d2) * a >> 8)) & 0xff00u) | 0xff000000u;
+  }
+}
+}  // namespace
+
 bool RenderDevice::drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint) {
   auto it = bands_.find(t);
   if (it == bands_.end() || !it->second.opaque || collecting_) return false;
@@ -973,6 +988,18 @@ bool RenderDevice::drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint
   const int x0 = int(dst.x), y0 = int(dst.y);
   const Uint8 ta = colorByte(tint.a);
   const std::vector<Uint8>& alpha = it->second.alpha;
+  if (SDL_Surface* target = directTarget(); target && it->second.rgb.size() == size_t(h)) {
+    const int cx0 = std::max(x0, 0), cx1 = std::min(x0 + w, target->w);
+    for (int y = std::max(0, -y0); y < h && y0 + y < target->h && cx0 < cx1; ++y) {
+      const Uint8 a = Uint8((alpha[size_t(y)] * ta + 127) / 255);
+      if (a == 0) continue;
+      uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) + size_t(y0 + y) * size_t(target->pitch));
+      const uint32_t rgb = it->second.rgb[size_t(y)];
+      if (a == 255) std::fill(row + cx0, row + cx1, rgb | 0xff000000u);
+      else blendSpan(row + cx0, cx1 - cx0, rgb, a);
+    }
+    return true;
+  }
   for (int y = 0; y < h;) {
     int n = 1;
     while (y + n < h && alpha[size_t(y + n)] == alpha[size_t(y)]) ++n;
@@ -1001,6 +1028,19 @@ bool RenderDevice::uniformColor(SDL_Texture* t, Color& out, int* askedW, int* as
   return true;
 }
 
+
+SDL_Surface* RenderDevice::directTarget() {
+  if (!surface_ || !software_ || collecting_ || SDL_GetRenderTarget(r_) || SDL_RenderIsClipEnabled(r_)) return nullptr;
+  SDL_Rect vp{};
+  SDL_RenderGetViewport(r_, &vp);
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(r_, &sx, &sy);
+  if (vp.x != 0 || vp.y != 0 || vp.w != surface_->w || vp.h != surface_->h || sx != 1 || sy != 1) return nullptr;
+  if (surface_->format->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(surface_)) return nullptr;
+  SDL_RenderFlush(r_);
+  return surface_;
+}
+
 void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
   if (collecting_) return;
   const Uint8 r = colorByte(c.r), g = colorByte(c.g), b = colorByte(c.b), a = colorByte(c.a);
@@ -1017,6 +1057,11 @@ void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
   if (!SDL_IntersectRect(&area, &target, &area)) return;
   constexpr int kTile = 512;
   const uint32_t rgb = (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+  if (SDL_Surface* t = directTarget()) {
+    for (int y = area.y; y < area.y + area.h; ++y)
+      blendSpan(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t->pixels) + size_t(y) * size_t(t->pitch)) + area.x, area.w, rgb, a);
+    return;
+  }
   auto it = solids_.find(rgb);
   if (it == solids_.end()) {
     Entry e;

@@ -242,9 +242,13 @@ class RenderDevice {
   struct Bands {
     SDL_Texture* opaque = nullptr;  // the rows' colours without alpha, kBandTile wide
     std::vector<Uint8> alpha;       // each row's alpha
+    std::vector<uint32_t> rgb;      // each row's colour
   };
   std::unordered_map<SDL_Texture*, Bands> bands_;  // file textures of one colour per row
   void forget(SDL_Texture* t);  // drops what is kept beside a texture about to go
+  // The off-screen target's pixels, to blend a translucent colour into directly (what the
+  // renderer drew so far flushed first); null where that does not apply (a window, a clip).
+  SDL_Surface* directTarget();
   std::unordered_map<SDL_Texture*, SDL_Surface*> smallPixels_;  // small translucent pictures' own pixels
   struct Modulated {
     SDL_Texture* tex = nullptr;
