@@ -520,12 +520,20 @@ void RasterWorker::run() {
 
 std::optional<Raster> RasterWorker::take(const Key& key) {
   std::unique_lock lock(m_);
+  auto queued = [&] {
+    return std::any_of(queue_.begin(), queue_.end(), [&](const auto& q) { return q.first == key; });
+  };
   for (auto it = queue_.begin(); it != queue_.end(); ++it)
     if (it->first == key) {
+      // Wanted now: first in line for the next worker free. The drawing thread waits for it
+      // rather than making it itself, which would only take a processor from the workers.
+      auto item = std::move(*it);
       queue_.erase(it);
-      return std::nullopt;
+      queue_.push_front(std::move(item));
+      work_.notify_one();
+      break;
     }
-  done_.wait(lock, [&] { return !busy_.count(key); });
+  done_.wait(lock, [&] { return !busy_.count(key) && !queued(); });
   auto it = finished_.find(key);
   if (it == finished_.end()) return std::nullopt;
   Raster r = it->second;

@@ -52,8 +52,8 @@ class RasterWorker {
   explicit RasterWorker(int threads = 0);
   ~RasterWorker();
   void add(const Key& key, std::string fullPath);
-  // The picture for key: at once when done, after waiting when it is being made; nullopt when
-  // it is not asked for or not started (it is then taken off the queue).
+  // The picture for key: at once when done, after waiting when it is being made or still queued
+  // (it then goes first in line); nullopt when it is not asked for.
   std::optional<Raster> take(const Key& key);
   // The picture for key if it is done; never waits, leaves it queued otherwise.
   std::optional<Raster> takeDone(const Key& key);
