@@ -56,6 +56,27 @@ TEST(FillRect, TranslucentRectanglesMatchTheRenderersOwnBlend) {
   }
 }
 
+TEST(FillRect, TranslucentRectanglesAreThePixelsOfTheRenderersAlphaBlit) {
+  // The renderer's own way for a translucent colour: an opaque picture of it, alpha-modulated.
+  auto fast = RenderDevice::offscreen(203, 37), slow = RenderDevice::offscreen(203, 37);
+  ASSERT_TRUE(fast && slow);
+  SDL_Texture* tile = SDL_CreateTexture(slow->sdl(), SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, 203, 37);
+  ASSERT_TRUE(tile);
+  for (Uint8 a : {1, 77, 128, 200, 254}) {
+    const Color c{0.9f, 0.35f, 0.02f, a / 255.0f};
+    std::vector<uint32_t> px(203 * 37, (uint32_t(colorByte(c.r)) << 16) | (uint32_t(colorByte(c.g)) << 8) | colorByte(c.b));
+    SDL_UpdateTexture(tile, nullptr, px.data(), 203 * 4);
+    SDL_SetTextureBlendMode(tile, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(tile, a);
+    pattern(*fast);
+    pattern(*slow);
+    fast->fillRect({0, 0, 203, 37}, c);  // an odd width: the last pixels one by one
+    SDL_RenderCopy(slow->sdl(), tile, nullptr, nullptr);
+    EXPECT_EQ(largestDifference(fast->readPixels(), slow->readPixels()), 0) << int(a);
+  }
+  SDL_DestroyTexture(tile);
+}
+
 // A texture of 8 x 8-texel blocks in many colours.
 SDL_Texture* blocks(SDL_Renderer* r, int w, int h) {
   std::vector<uint32_t> px(size_t(w) * h);
