@@ -257,12 +257,19 @@ void PhysicsWorld::Impl::deliver() {
   std::vector<Break> brs;
   brs.swap(breaks);
   if (!evs.empty()) {
+    // The scratch is taken out while handlers run (one of them might step the world again).
     std::vector<Collider::Impl::Listener> list;
+    list.swap(deliverList);
     Collision col;
+    col.contacts.swap(deliverCollision.contacts);
     for (const Event& e : evs) {
       deliverSide(e, true, points, list, col);
       deliverSide(e, false, points, list, col);
     }
+    list.clear();
+    col.contacts.clear();
+    deliverList.swap(list);
+    deliverCollision.contacts.swap(col.contacts);
   }
   evs.clear();
   points.clear();

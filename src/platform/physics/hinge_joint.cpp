@@ -22,13 +22,16 @@ void HingeJoint::makeJoint(JointBuild& b) {
 }
 
 void HingeJoint::driveJoint(JointBuild& b) {
+  const float speed = motor.motorSpeed * kDeg2Rad, torque = std::max(0.0f, motor.maxMotorTorque);
+  const float lo = std::min(limits.min, limits.max) * kDeg2Rad;
+  const float hi = std::max(limits.min, limits.max) * kDeg2Rad;
+  // Box2D's setters do nothing for an unchanged value: pushing the same again is skipped.
+  if (b.owner.drove({float(useMotor), speed, torque, float(useLimits), lo, hi})) return;
   auto* r = static_cast<b2RevoluteJoint*>(b.joint);
   r->EnableMotor(useMotor);
-  r->SetMotorSpeed(motor.motorSpeed * kDeg2Rad);
-  r->SetMaxMotorTorque(std::max(0.0f, motor.maxMotorTorque));
+  r->SetMotorSpeed(speed);
+  r->SetMaxMotorTorque(torque);
   r->EnableLimit(useLimits);
-  float lo = std::min(limits.min, limits.max) * kDeg2Rad;
-  float hi = std::max(limits.min, limits.max) * kDeg2Rad;
   if (lo != r->GetLowerLimit() || hi != r->GetUpperLimit()) r->SetLimits(lo, hi);
 }
 

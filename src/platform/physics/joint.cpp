@@ -92,6 +92,7 @@ void PhysicsWorld::Impl::buildJoint(Joint::Impl& ji) {
   j.makeJoint(b);
   b2Joint* made = b.joint;
   ji.joint = made;
+  ji.drivenValid = false;
   signatureOf(j, ji.signature);
 }
 

@@ -132,6 +132,19 @@ struct Joint::Impl {
   uint32_t ownScaleVersion = 0, connScaleVersion = 0;
   std::vector<float> signature;
   float lastInvDt = 60;
+  // Motor and limit settings as last pushed to the made joint (kinds that keep them skip pushing
+  // the same again); cleared whenever the joint is made.
+  float driven[6] = {};
+  bool drivenValid = false;
+  // Whether `v` is what was pushed last; remembers it otherwise (NaN never matches, as in Box2D).
+  bool drove(const float (&v)[6]) {
+    bool same = drivenValid;
+    for (int i = 0; i < 6 && same; ++i) same = v[i] == driven[i];
+    if (same) return true;
+    std::copy(std::begin(v), std::end(v), std::begin(driven));
+    drivenValid = true;
+    return false;
+  }
 };
 
 // What a joint kind is made from and drives (Joint::makeJoint, Joint::driveJoint): the two Box2D
@@ -247,6 +260,10 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   // rebuilt shape makes the next step look again.
   bool stayHeard = true;
   uint64_t censusVersion = 0;
+  uint64_t deathsSeen = ~uint64_t(0);  // the scene's death count at the last purge
+  // Scratch of deliver(), kept from step to step.
+  std::vector<Collider::Impl::Listener> deliverList;
+  Collision deliverCollision;
 
   // ---- helpers ----
   static Collider::Impl* colliderOf(b2Fixture* f) {

@@ -28,12 +28,14 @@ void SliderJoint::makeJoint(JointBuild& b) {
 }
 
 void SliderJoint::driveJoint(JointBuild& b) {
+  const float force = std::max(0.0f, motor.maxMotorTorque);
+  const float lo = std::min(limits.min, limits.max), hi = std::max(limits.min, limits.max);
+  if (b.owner.drove({float(useMotor), motor.motorSpeed, force, float(useLimits), lo, hi})) return;
   auto* p = static_cast<b2PrismaticJoint*>(b.joint);
   p->EnableMotor(useMotor);
   p->SetMotorSpeed(motor.motorSpeed);
-  p->SetMaxMotorForce(std::max(0.0f, motor.maxMotorTorque));
+  p->SetMaxMotorForce(force);
   p->EnableLimit(useLimits);
-  float lo = std::min(limits.min, limits.max), hi = std::max(limits.min, limits.max);
   if (lo != p->GetLowerLimit() || hi != p->GetUpperLimit()) p->SetLimits(lo, hi);
 }
 

@@ -39,7 +39,10 @@ void PhysicsWorld::Impl::purgeDead() {
 }
 
 void PhysicsWorld::Impl::syncBefore() {
-  purgeDead();
+  if (scene.deathCount() != deathsSeen) {
+    deathsSeen = scene.deathCount();
+    purgeDead();
+  }
   if (matrixVersion != matrixTable().version) {
     matrixVersion = matrixTable().version;
     for (auto* c : colliders)

@@ -173,11 +173,32 @@ void Scene::updateAll() {
   }
 }
 
+template <class List, class Gone, class ListKey, class GoneKey>
+void Scene::removeInOrder(List& list, const std::vector<Gone*>& gone, ListKey listKey, GoneKey goneKey) {
+  // Both are sorted by key: each gone entry is looked up past the last one found, and the kept
+  // runs between them are moved down once.
+  auto search = list.begin();
+  auto kept = list.begin();  // start of the run not yet moved
+  auto out = list.end();     // where the next kept run goes (end: nothing removed yet)
+  for (Gone* g : gone) {
+    const auto key = goneKey(g);
+    search = std::lower_bound(search, list.end(), key, [&](const auto& e, const auto& k) { return listKey(e) < k; });
+    if (search == list.end()) break;
+    if (listKey(*search) != key) continue;
+    out = out == list.end() ? search : std::move(kept, search, out);
+    kept = ++search;
+  }
+  if (out == list.end()) return;
+  out = std::move(kept, list.end(), out);
+  list.erase(out, list.end());
+}
+
 void Scene::markDestroyed(GameObject& go) {
   if (go.destroyed_) return;
   bool wasActive = go.activeInHierarchy();
   go.destroyed_ = true;
   objectsGone_ = true;
+  dyingObjects_.push_back(&go);
   detail::hierarchyChanged();
   go.markGone();
   for (auto& c : go.components_) {
@@ -187,6 +208,7 @@ void Scene::markDestroyed(GameObject& go) {
     tasks_.stopOwnedBy(c.get());
     c->enabledNotified_ = c->enabledNotified_ && wasActive;
     dyingComponents_.push_back(c.get());
+    ++deathCount_;
   }
   for (Transform* ch : go.transform_.children_) markDestroyed(ch->gameObject());
   anyDead_ = true;
@@ -212,6 +234,7 @@ void Scene::destroy(Component* c, float delay) {
   if (c->enabled_) c->setListed(false);
   tasks_.stopOwnedBy(c);
   dyingComponents_.push_back(c);
+  ++deathCount_;
   anyDead_ = true;
 }
 
@@ -244,19 +267,29 @@ void Scene::flushDestroyed() {
   // onDestroy handlers may destroy more; run until nothing new is dying. Only the objects that
   // lose components are swept (each once), and the object list only when objects went.
   losing_.clear();
+  freed_.clear();
   while (!dyingComponents_.empty()) {
     std::vector<Component*> batch;
     batch.swap(dyingComponents_);
     for (Component* c : batch) {
       losing_.push_back(&c->gameObject());
+      freed_.push_back(c);
       finalize(*c);
     }
   }
   anyDead_ = false;
-  std::erase_if(components_, [](Component* c) { return !c->isAlive(); });
+  // The scene's lists are in creation order: the freed components are found by their creation
+  // index, so the lists are cut without reading each of their entries.
+  auto creation = [](const Component* c) { return c->creationIndex_; };
+  std::sort(freed_.begin(), freed_.end(), [](const Component* a, const Component* b) {
+    return a->creationIndex_ < b->creationIndex_;
+  });
+  freed_.erase(std::unique(freed_.begin(), freed_.end()), freed_.end());
+  removeInOrder(components_, freed_, creation, creation);
   for (auto& m : byType_)
-    if (m) std::erase_if(m->items, [](Component* c) { return !c->isAlive(); });
-  std::erase_if(ticking_, [](Component* c) { return !c->isAlive(); });
+    if (m) removeInOrder(m->items, freed_, creation, creation);
+  removeInOrder(ticking_, freed_, creation, creation);
+  freed_.clear();
   ++componentsVersion_;
   std::sort(losing_.begin(), losing_.end());
   losing_.erase(std::unique(losing_.begin(), losing_.end()), losing_.end());
@@ -267,7 +300,12 @@ void Scene::flushDestroyed() {
   losing_.clear();
   if (objectsGone_) {
     objectsGone_ = false;
-    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+    // Objects are listed in the order they were made, which is that of their ids.
+    std::sort(dyingObjects_.begin(), dyingObjects_.end(),
+              [](const GameObject* a, const GameObject* b) { return a->id_ < b->id_; });
+    removeInOrder(objects_, dyingObjects_, [](const std::unique_ptr<GameObject>& o) { return o->id_; },
+                  [](const GameObject* o) { return o->id_; });
+    dyingObjects_.clear();
   }
 }
 

@@ -108,6 +108,8 @@ class Scene {
   const std::vector<Component*>& allComponents() const { return components_; }
   // Changes whenever a component is added to the scene or a destroyed one is freed.
   uint64_t componentsVersion() const { return componentsVersion_; }
+  // Changes whenever a component of the scene is destroyed (from that moment, not when it is freed).
+  uint64_t deathCount() const { return deathCount_; }
 
   // Called by the object model; not for game code.
   void registerComponent(Component* c);
@@ -120,6 +122,9 @@ class Scene {
   // A clone of a live object, built and re-pointed but not yet placed or woken.
   GameObject* cloneUnwoken(const GameObject& original, Transform* parent);
   void markDestroyed(GameObject& go);
+  // Removes from `list` the entries of `gone`, both in the order of their keys.
+  template <class List, class Gone, class ListKey, class GoneKey>
+  static void removeInOrder(List& list, const std::vector<Gone*>& gone, ListKey listKey, GoneKey goneKey);
   void finalize(Component& c);
 
   std::string name_;
@@ -150,6 +155,7 @@ class Scene {
   }
   std::vector<Component*> ticking_;  // those with start() or update(), in creation order
   uint64_t componentsVersion_ = 0;
+  uint64_t deathCount_ = 0;
   std::vector<Component*> dyingComponents_;
   struct Delayed {
     double at;
@@ -161,6 +167,8 @@ class Scene {
   bool anyDead_ = false;
   bool objectsGone_ = false;          // some object destroyed since the last sweep
   std::vector<GameObject*> losing_;  // objects whose components are being freed (scratch)
+  std::vector<Component*> freed_;    // components being freed (scratch)
+  std::vector<GameObject*> dyingObjects_;  // destroyed since the last sweep
   bool deferAwake_ = false;
   bool tearingDown_ = false;
 };

@@ -313,3 +313,66 @@ TEST(TypeRegistryDeathTest, ASecondTypeUnderATakenNameStopsTheProgram) {
               "two component types are registered as \"Probe\"");
   EXPECT_EQ(TypeRegistry::find("Probe"), &Probe::staticType());
 }
+
+// Whatever is destroyed in a frame, the scene's lists keep exactly the survivors, in creation
+// order: all components, those of a type, the ticking ones and the objects.
+struct SweepCase {
+  const char* name;
+  std::vector<int> objects;     // indices of objects destroyed (with their children)
+  std::vector<int> components;  // indices of objects whose Probe alone is destroyed
+};
+class SceneSweep : public fwtest::EngineTest, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(SceneSweep, SurvivorsStayListedInCreationOrder) {
+  const SweepCase& c = GetParam();
+  Scene& s = newScene();
+  constexpr int kCount = 12;
+  std::vector<GameObject*> objs;
+  std::vector<Probe*> probes;
+  for (int i = 0; i < kCount; ++i) {
+    // Every fourth object is the child of the one before it.
+    Transform* parent = i % 4 == 3 ? &objs.back()->transform() : nullptr;
+    objs.push_back(s.createObject("O" + std::to_string(i), parent));
+    probes.push_back(objs.back()->addComponent<Probe>());
+    objs.back()->addComponent<fwtest::Settings>();
+  }
+  std::vector<Ref<Probe>> refs(probes.begin(), probes.end());
+  std::vector<Ref<GameObject>> objRefs(objs.begin(), objs.end());
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true).size(), size_t(kCount));  // the type list exists
+  frames(1);
+  for (int i : c.objects) s.destroy(objs[size_t(i)]);
+  for (int i : c.components) s.destroy(probes[size_t(i)]);
+  frames(1);
+  std::vector<Probe*> liveProbes;
+  std::vector<Component*> liveAll;
+  size_t liveObjects = 0;
+  for (int i = 0; i < kCount; ++i) {
+    if (!objRefs[size_t(i)]) continue;
+    ++liveObjects;
+    if (refs[size_t(i)]) {
+      liveProbes.push_back(probes[size_t(i)]);
+      liveAll.push_back(probes[size_t(i)]);
+    }
+    liveAll.push_back(objs[size_t(i)]->getComponent<fwtest::Settings>());
+  }
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true), liveProbes);
+  EXPECT_EQ(s.allComponents(), liveAll);
+  EXPECT_EQ(s.objectCount(), liveObjects);
+  std::vector<int> before;
+  for (Probe* p : liveProbes) before.push_back(p->updates);
+  frames(1);
+  for (size_t i = 0; i < liveProbes.size(); ++i) EXPECT_EQ(liveProbes[i]->updates, before[i] + 1) << i;
+  // Made after the sweep: listed last.
+  Probe* late = s.createObject("Late")->addComponent<Probe>();
+  liveProbes.push_back(late);
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true), liveProbes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneSweep,
+    ::testing::Values(SweepCase{"Nothing", {}, {}}, SweepCase{"First", {0}, {}}, SweepCase{"Last", {11}, {}},
+                      SweepCase{"ParentTakesChild", {2}, {}}, SweepCase{"RunsAndGaps", {0, 1, 5, 6, 10}, {}},
+                      SweepCase{"EveryOne", {0, 1, 2, 4, 5, 6, 8, 9, 10}, {}},
+                      SweepCase{"ComponentsOnly", {}, {0, 4, 11}},
+                      SweepCase{"BothOnOneObject", {4}, {4, 7}}, SweepCase{"ComponentsBeforeObjects", {9, 1}, {8, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
