@@ -113,7 +113,7 @@ void FallFeedback::update() {
     s.velocity = s.velocity * std::max(0.0f, 1 - 3.5f * dt);
     fw::Vec3 p = s.obj->transform().position();
     s.obj->transform().setPosition({p.x + s.velocity.x * dt, p.y + s.velocity.y * dt, p.z});
-    if (auto* r = s.obj->getComponent<fw::SpriteRenderer>()) r->color.a = std::max(0.0f, 1 - s.age / s.life);
+    if (fw::SpriteRenderer* r = s.sprite.get()) r->color.a = std::max(0.0f, 1 - s.age / s.life);
   }
   std::erase_if(sparks_, [](Spark& s) {
     if (s.obj && s.age < s.life) return false;
@@ -135,12 +135,14 @@ void FallFeedback::burst(fw::Vec2 at, int count, float speed, fw::Color color, f
     go->setLayer(layer);
     go->transform().setPosition({at.x, at.y, kSparkDepth});
     auto* r = go->addComponent<fw::SpriteRenderer>();
-    r->sprite = fw::Sprite("sprites/objects/spark.svg");
+    static const fw::Sprite spark("sprites/objects/spark.svg");
+    r->sprite = spark;
     float size = (0.1f + 0.1f * random01()) * scale;
     r->size = {size, size};
     r->color = color;
     float a = random01() * 6.2831853f, v = speed * (0.4f + 0.6f * random01());
-    sparks_.push_back({fw::Ref<fw::GameObject>(go), fw::Vec2{std::cos(a), std::sin(a)} * v, 0.3f + 0.35f * random01(), 0});
+    sparks_.push_back({fw::Ref<fw::GameObject>(go), fw::Ref<fw::SpriteRenderer>(r), fw::Vec2{std::cos(a), std::sin(a)} * v,
+                       0.3f + 0.35f * random01(), 0});
   }
 }
 

@@ -13,6 +13,10 @@
 #include "platform/math/vec.h"
 #include "platform/scene/type_info.h"
 
+namespace fw {
+class SpriteRenderer;
+}
+
 namespace fallwise {
 
 class FallFeedback : public fw::Component {
@@ -40,6 +44,7 @@ class FallFeedback : public fw::Component {
  private:
   struct Spark {
     fw::Ref<fw::GameObject> obj;
+    fw::Ref<fw::SpriteRenderer> sprite;
     fw::Vec2 velocity;
     float life = 0, age = 0;
   };

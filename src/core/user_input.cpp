@@ -1,6 +1,7 @@
 #include "core/user_input.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/level_manager.h"
 #include "core/physics_controller.h"
@@ -41,14 +42,14 @@ void UserInput::update() {
     return;
   }
 
-  // A menu on the screen (pause, character, tutorial window) moves its focus with these keys.
-  const bool menuShown = fw::ui::UISystem::activeNavigation(scene()) != nullptr;
-  if (!menuShown) {
-    if (pressed(Action::Left, fw::Key::PadLeft)) manager->changeGravity(Direction::Left);
-    else if (pressed(Action::Right, fw::Key::PadRight)) manager->changeGravity(Direction::Right);
-    else if (pressed(Action::Up, fw::Key::PadUp)) manager->changeGravity(Direction::Up);
-    else if (pressed(Action::Down, fw::Key::PadDown)) manager->changeGravity(Direction::Down);
-  }
+  // A menu on the screen (pause, character, tutorial window) moves its focus with these keys;
+  // it is looked for only when one of them is down.
+  std::optional<Direction> turn;
+  if (pressed(Action::Left, fw::Key::PadLeft)) turn = Direction::Left;
+  else if (pressed(Action::Right, fw::Key::PadRight)) turn = Direction::Right;
+  else if (pressed(Action::Up, fw::Key::PadUp)) turn = Direction::Up;
+  else if (pressed(Action::Down, fw::Key::PadDown)) turn = Direction::Down;
+  if (turn && !fw::ui::UISystem::activeNavigation(scene())) manager->changeGravity(*turn);
 
   if (escape) {
     manager->pause();

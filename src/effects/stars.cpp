@@ -88,39 +88,44 @@ void StarManager::spawn(StarSpawner& sp) {
   fw::destroy(&host);
 }
 
+// Blinks are stepped here rather than as tasks: a field of stars started a task per blink.
 void StarManager::update() {
   const float dt = fw::Time::deltaTime();
-  for (size_t i = 0; i < stars.size(); ++i) {
-    Star& s = stars[i];
+  for (Star& s : stars) {
+    if (s.blinking) {
+      blinkStep(s);
+      continue;
+    }
     if (!s.isBlink) continue;
     s.waitForBlink -= dt;
-    if (s.waitForBlink < 0) startTask(blink(i));
+    if (s.waitForBlink < 0) {
+      s.isBlink = false;
+      s.blinking = s.shrinking = true;
+      s.blinkStart = fw::Time::time();
+      blinkStep(s);
+    }
   }
 }
 
-fw::Task StarManager::blink(size_t index) {
-  stars[index].isBlink = false;
-  const double start = fw::Time::time();
-  bool shrinking = true;
-  for (;;) {
-    Star& s = stars[index];
-    fw::GameObject* go = s.star.get();
-    if (!go) co_return;
-    float p = float((fw::Time::time() - start) / 0.1);
-    if (p > 1) p = 1.001f;
-    if (shrinking) {
-      float k = s.maxSize + (s.minSize - s.maxSize) * p;
-      go->transform().setLocalScale({k, k, 1});
-      if (p >= 1) shrinking = false;
-      co_await fw::nextFrame();
-      continue;
-    }
-    float k = s.minSize + (s.maxSize - s.minSize) * p;
-    go->transform().setLocalScale({k, k, 1});
-    s.isBlink = true;
-    s.waitForBlink = s.stableTime;
-    co_return;
+void StarManager::blinkStep(Star& s) {
+  fw::GameObject* go = s.star.get();
+  if (!go) {
+    s.blinking = false;
+    return;
   }
+  float p = float((fw::Time::time() - s.blinkStart) / 0.1);
+  if (p > 1) p = 1.001f;
+  if (s.shrinking) {
+    float k = s.maxSize + (s.minSize - s.maxSize) * p;
+    go->transform().setLocalScale({k, k, 1});
+    if (p >= 1) s.shrinking = false;
+    return;
+  }
+  float k = s.minSize + (s.maxSize - s.minSize) * p;
+  go->transform().setLocalScale({k, k, 1});
+  s.isBlink = true;
+  s.waitForBlink = s.stableTime;
+  s.blinking = false;
 }
 
 void StarSpawner::awake() { StarManager::AddSpawner(*this); }

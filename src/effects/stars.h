@@ -33,6 +33,9 @@ class StarManager : public fw::Component {
     float maxSize = 1, minSize = 0;
     float stableTime = 1, waitForBlink = 1;
     bool isBlink = false;
+    // A blink under way: shrinking since blinkStart, then whole again on the next frame.
+    bool blinking = false, shrinking = false;
+    double blinkStart = 0;
   };
 
   fw::Prefab StarTemplate;
@@ -49,7 +52,7 @@ class StarManager : public fw::Component {
   void onDestroy() override;
 
  private:
-  fw::Task blink(size_t index);
+  static void blinkStep(Star& s);
   fw::RandomStream rng_;
 };
 

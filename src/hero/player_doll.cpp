@@ -268,7 +268,7 @@ void PlayerDoll::applyMuscles() {
     if (!j || (i < handJoint_.size() && handJoint_[i])) continue;
     float err = angles[i] - j->jointAngle();
     if (err < -kMuscleDeadZone || err > kMuscleDeadZone) setMotorSpeed(j, err);
-    else j->setUseMotor(false);
+    else if (j->useMotor) j->setUseMotor(false);  // an idle motor is not told again
   }
 }
 
