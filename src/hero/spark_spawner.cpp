@@ -33,11 +33,31 @@ FW_REGISTER(SparkSpawner, fw::Component) {
 
 FW_REGISTER(SparkGenCaller, fw::Component) { t.field("spawner", &SparkGenCaller::spawner); }
 
+SparkSpawner::SparkSpawner() = default;
+SparkSpawner::~SparkSpawner() = default;
+
 void SparkSpawner::awake() { particleLayer = std::max(0, fw::Layers::byName("DontShadowCast")); }
+
+fw::GameObject* SparkSpawner::sparkOriginal() {
+  if (!sparkTemplate.data()) return nullptr;
+  if (!originalScene_) {
+    originalScene_ = std::make_unique<fw::Scene>("<sparks>");
+    original_.reset(originalScene_->instantiate(sparkTemplate, fw::Vec3{}, 0));
+  }
+  return original_.get();
+}
 
 void SparkSpawner::spawn(fw::Vec3 source) {
   if (!sparkTemplate) return;
-  fw::GameObject* go = scene().instantiate(sparkTemplate, fw::Vec3{source.x, source.y, kSparkDepth}, 0);
+  const fw::Vec3 at{source.x, source.y, kSparkDepth};
+  fw::GameObject* go = nullptr;
+  if (sparkTemplate.data()) {
+    fw::GameObject* original = sparkOriginal();
+    go = original ? scene().instantiate(*original, at, 0) : nullptr;
+    if (go) go->setName(original->name());  // named as a build of the template is
+  } else {
+    go = scene().instantiate(sparkTemplate, at, 0);
+  }
   if (!go) return;
   setLayerTree(*go, particleLayer);
   Particle p;

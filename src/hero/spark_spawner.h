@@ -2,6 +2,7 @@
 // Hit sparks: when a body part of the hero scrapes against something fast enough, small sparks
 // fly off the contact points, spin, fall and fade. The spawner sits on the hero's root; every
 // body part carries a SparkGenCaller that feeds it with its contacts.
+#include <memory>
 #include <vector>
 
 #include "platform/math/vec.h"
@@ -11,6 +12,7 @@
 #include "platform/scene/type_info.h"
 
 namespace fw {
+class Scene;
 class SpriteRenderer;
 }
 
@@ -44,9 +46,18 @@ class SparkSpawner : public fw::Component {
   // The alpha byte a spark of alpha a shows.
   static int alphaByte(float a) { return a < 0 ? 0 : int(a * 255); }
 
+  SparkSpawner();
+  ~SparkSpawner() override;
   void awake() override;
   void update() override;
   void onDestroy() override;
+
+ private:
+  // The stored template built once, in a scene of its own that never runs: sparks are cloned
+  // from it (a copy of its objects and fields) instead of each being built from the description.
+  fw::GameObject* sparkOriginal();
+  std::unique_ptr<fw::Scene> originalScene_;
+  fw::Ref<fw::GameObject> original_;
 };
 
 // Feeds the hero's spark spawner with the contacts of one body part.
