@@ -1,6 +1,7 @@
 #include "core/level_manager.h"
 
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include "analytics/stat.h"
@@ -204,7 +205,9 @@ void LevelManager::update() {
   };
   clampAxis(p.x, movableBgSp.x, maxBgShift.x, move.x);
   clampAxis(p.y, movableBgSp.y, maxBgShift.y, move.y);
-  t.setPosition(p);
+  // Resting at its limit, the background (and the stars hung on it) is not marked as moved.
+  const fw::Vec3 was = t.localPosition();
+  if (t.parent() || std::memcmp(&p, &was, sizeof p) != 0) t.setPosition(p);
 }
 
 void LevelManager::shakeAll(float force) {
