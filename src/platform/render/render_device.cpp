@@ -3,6 +3,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <cmath>
 #include <cctype>
@@ -973,14 +976,29 @@ SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {
 
 namespace {
 // A colour of alpha a (1..254) over n target pixels, as the software renderer blends an opaque
-// picture modulated by that alpha (the same sums, so the same pixels): two channels at a time
-// in one word, the target left opaque. Written plainly so the compiler can vectorise it.
+// picture modulated by that alpha: each channel d + (s - d) * a / 256 rounded down, which is
+// (d * (256 - a) + s * a) / 256 and fits in 16 bits; the target is left opaque. Four pixels at a
+// time in SSE2 (every x86-64 has it), the same sums one by one elsewhere and for the rest.
 void blendSpan(uint32_t* row, int n, uint32_t rgb, uint32_t a) {
-  const uint32_t s1 = rgb & 0xff00ffu, s2 = rgb & 0xff00u;
-  for (int i = 0; i < n; ++i) {
+  const uint32_t na = 256 - a;
+  const uint32_t sr = ((rgb >> 16) & 0xff) * a, sg = ((rgb >> 8) & 0xff) * a, sb = (rgb & 0xff) * a;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128(), keep = _mm_set1_epi16(short(na)), opaque = _mm_set1_epi32(int(0xff000000u));
+  // Lanes of one pixel, low to high: blue, green, red, alpha.
+  const __m128i add = _mm_setr_epi16(short(sb), short(sg), short(sr), 0, short(sb), short(sg), short(sr), 0);
+  for (; i + 4 <= n; i += 4) {
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    __m128i lo = _mm_unpacklo_epi8(d, zero), hi = _mm_unpackhi_epi8(d, zero);
+    lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(lo, keep), add), 8);
+    hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(hi, keep), add), 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_packus_epi16(lo, hi), opaque));
+  }
+#endif
+  for (; i < n; ++i) {
     const uint32_t d = row[i];
-    const uint32_t d1 = d & 0xff00ffu, d2 = d & 0xff00u;
-    row[i] = ((d1 + ((s1 - d1) * a >> 8)) & 0xff00ffu) | ((d2 + ((s2 - d2) * a >> 8)) & 0xff00u) | 0xff000000u;
+    const uint32_t r = (((d >> 16) & 0xff) * na + sr) >> 8, g = (((d >> 8) & 0xff) * na + sg) >> 8, b = ((d & 0xff) * na + sb) >> 8;
+    row[i] = 0xff000000u | (r << 16) | (g << 8) | b;
   }
 }
 }  // namespace
