@@ -45,11 +45,24 @@ fw::Task Tutorial::runSequence(LevelManager* lm) {
   if (lm->failMenu && lm->failMenu->activeInHierarchy()) co_return;
   fw::Time::setTimeScale(0);
   const std::vector<Preset> presets = lm->tutors;
+  // Every window is made at once, those to come hidden with their pictures and texts in place:
+  // the renderer readies what they show while the first one is read, not on the frame each opens.
+  std::vector<fw::Ref<fw::GameObject>> windows;
   for (const Preset& p : presets) {
     if (!lm->tutorPref) break;
     fw::GameObject* window = lm->scene().instantiate(lm->tutorPref, fw::Vec3(0, 1, -1), 0);
     if (!window) break;
-    if (auto* t = window->getComponentInChildren<Tutorial>(true)) t->preset = p;
+    if (auto* t = window->getComponentInChildren<Tutorial>(true)) {
+      t->preset = p;
+      t->apply();
+    }
+    if (!windows.empty()) window->setActive(false);
+    windows.emplace_back(window);
+  }
+  for (fw::Ref<fw::GameObject>& next : windows) {
+    fw::GameObject* window = next.get();
+    if (!window) continue;
+    window->setActive(true);
     fw::Vec3 base{1, 1, 1};
     if (fw::Transform* first = lm->transform().child(0)) base = first->localScale();
     window->transform().setLocalScale(base * 0.02f);

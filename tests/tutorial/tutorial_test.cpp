@@ -159,6 +159,20 @@ TEST_F(TutorialTest, NoWindowsWhileTheCharacterMenuIsUpOrWithACheckpoint) {
   EXPECT_EQ(fw::Time::timeScale(), 1);
 }
 
+TEST_F(TutorialTest, WindowsToComeWaitHiddenWithTheirPicturesInPlace) {
+  // Made with the first, so the renderer can ready their pictures while it is read.
+  levelWithTutors({preset("h1", "b1"), preset("h2", "b2", true)});
+  std::vector<Tutorial*> all = fw::Engine::instance().scene()->findObjectsOfType<Tutorial>(true);
+  ASSERT_EQ(all.size(), 2u);
+  Tutorial* later = all[0] == window() ? all[1] : all[0];
+  EXPECT_FALSE(later->gameObject().activeInHierarchy());
+  EXPECT_EQ(later->pic2->getComponent<fw::ui::Image>()->sprite.path(), "sprites/tutorial/pic_keys.svg");
+  window()->click();
+  frames(2);
+  EXPECT_EQ(window(), later);
+  EXPECT_EQ(text(later->header)->text, "Second");
+}
+
 TEST_F(TutorialTest, OnePictureGoesInTheBigFrameTwoSitSideBySide) {
   levelWithTutors({preset("h1", "b1"), preset("h2", "b2", true)});
   Tutorial* one = window();
