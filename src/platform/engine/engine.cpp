@@ -14,25 +14,45 @@ Engine& Engine::instance() {
 uint64_t Engine::sceneFrame() const { return Time::frameCount() - sceneStartFrame_; }
 
 int Engine::addHook(Phase p, std::function<void(Scene*)> fn) {
-  std::erase_if(hooks_, [](const Hook& h) { return !h.fn; });
+  dropRemovedHooks();
   int id = nextHookId_++;
   hooks_.push_back({id, p, std::move(fn)});
+  if (!hooks_.back().fn) hooks_.back().removed = hooksRemoved_ = true;
   return id;
+}
+
+void Engine::dropRemovedHooks() {
+  if (hooksRunning_ > 0 || !hooksRemoved_) return;
+  hooksRemoved_ = false;
+  std::erase_if(hooks_, [](const Hook& h) { return h.removed; });
 }
 
 void Engine::removeHook(int id) {
   for (auto& h : hooks_)
-    if (h.id == id) h.fn = nullptr;
+    if (h.id == id) h.removed = hooksRemoved_ = true;
+  dropRemovedHooks();
 }
-void Engine::clearHooks() { hooks_.clear(); }
+void Engine::clearHooks() {
+  for (auto& h : hooks_) h.removed = true;
+  hooksRemoved_ = !hooks_.empty();
+  dropRemovedHooks();
+}
 
 void Engine::runHooks(Phase p) {
-  // By index: a hook may add or remove hooks while it runs.
-  for (size_t i = 0; i < hooks_.size(); ++i)
-    if (hooks_[i].phase == p && hooks_[i].fn) {
-      auto fn = hooks_[i].fn;
-      fn(scene_.get());
+  // By index: a hook may add or remove hooks while it runs (added ones wait their turn in the
+  // list, removed ones stay stored until no hook runs).
+  struct Running {
+    Engine& e;
+    explicit Running(Engine& en) : e(en) { ++e.hooksRunning_; }
+    ~Running() {
+      --e.hooksRunning_;
+      e.dropRemovedHooks();
     }
+  } running(*this);
+  for (size_t i = 0; i < hooks_.size(); ++i) {
+    Hook& h = hooks_[i];
+    if (h.phase == p && !h.removed) h.fn(scene_.get());
+  }
 }
 
 bool Engine::requestScene(const std::string& name) {
@@ -145,7 +165,7 @@ void Engine::runFrame() {
 void Engine::reset() {
   scene_.reset();
   Scene::setCurrent(nullptr);
-  hooks_.clear();
+  clearHooks();
   pending_.clear();
   pendingOp_.reset();
   prepared_.reset();

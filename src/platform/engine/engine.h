@@ -2,6 +2,7 @@
 // The frame loop and scene switching. One frame, in this order:
 //   input -> pending scene switch -> scripted input -> physics -> update() -> tasks due ->
 //   destroy queue -> render -> end-of-frame waits -> clock advance.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,9 +78,15 @@ class Engine {
   struct Hook {
     int id;
     Phase phase;
-    std::function<void(Scene*)> fn;  // empty once removed
+    std::function<void(Scene*)> fn;
+    bool removed = false;
   };
-  std::vector<Hook> hooks_;
+  // Hooks are called where they are stored, so they stay put while the list grows (a deque) and
+  // removed ones are dropped only when no hook is running.
+  std::deque<Hook> hooks_;
+  int hooksRunning_ = 0;
+  bool hooksRemoved_ = false;
+  void dropRemovedHooks();
   int nextHookId_ = 1;
   bool quitRequested_ = false;
   int exitStatus_ = 0;

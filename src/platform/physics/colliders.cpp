@@ -257,8 +257,18 @@ void Collider::clearMaterial() {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  if (impl_->body && impl_->body->owner->isAlive()) return impl_->body->owner;
-  return getComponentInParent<Rigidbody>();
+  Impl& ci = *impl_;
+  if (ci.body && ci.body->owner->isAlive()) return ci.body->owner;
+  // A nearer body can only come with a new component or a change in the tree; the one found may
+  // have been destroyed since.
+  const uint64_t components = scene().componentsVersion();
+  if (ci.bodyAboveEpoch == detail::gHierarchyEpoch && ci.bodyAboveComponents == components &&
+      (!ci.bodyAbove || ci.bodyAbove->isAlive()))
+    return ci.bodyAbove;
+  ci.bodyAbove = getComponentInParent<Rigidbody>();
+  ci.bodyAboveEpoch = detail::gHierarchyEpoch;
+  ci.bodyAboveComponents = components;
+  return ci.bodyAbove;
 }
 
 GameObject& Collider::owner() const {

@@ -6,8 +6,9 @@
 
 namespace fw {
 
-void DistanceJoint::addSignature(std::vector<float>& s) const {
-  s.insert(s.end(), {float(autoConfigureDistance), float(maxDistanceOnly)});
+void DistanceJoint::addSignature(JointSignature& s) const {
+  s.push_back(float(autoConfigureDistance));
+  s.push_back(float(maxDistanceOnly));
   if (!autoConfigureDistance) s.push_back(distance);
 }
 

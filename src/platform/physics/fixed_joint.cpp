@@ -3,7 +3,10 @@
 
 namespace fw {
 
-void FixedJoint::addSignature(std::vector<float>& s) const { s.insert(s.end(), {frequency, dampingRatio}); }
+void FixedJoint::addSignature(JointSignature& s) const {
+  s.push_back(frequency);
+  s.push_back(dampingRatio);
+}
 
 void FixedJoint::makeJoint(JointBuild& b) {
   b2WeldJointDef d;

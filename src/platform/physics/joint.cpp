@@ -8,9 +8,16 @@ namespace fw {
 // must be made again, its reaction and breaking. The kinds make and drive their Box2D joints
 // (hinge_joint.cpp, slider_joint.cpp, fixed_joint.cpp, distance_joint.cpp).
 
-void PhysicsWorld::Impl::signatureOf(const Joint& j, std::vector<float>& s) {
-  s.assign({j.anchor.x, j.anchor.y, float(j.autoConfigureConnectedAnchor), float(j.enableCollision)});
-  if (!j.autoConfigureConnectedAnchor) s.insert(s.end(), {j.connectedAnchor.x, j.connectedAnchor.y});
+void PhysicsWorld::Impl::signatureOf(const Joint& j, JointSignature& s) {
+  s.clear();
+  s.push_back(j.anchor.x);
+  s.push_back(j.anchor.y);
+  s.push_back(float(j.autoConfigureConnectedAnchor));
+  s.push_back(float(j.enableCollision));
+  if (!j.autoConfigureConnectedAnchor) {
+    s.push_back(j.connectedAnchor.x);
+    s.push_back(j.connectedAnchor.y);
+  }
   j.addSignature(s);
 }
 
@@ -115,7 +122,7 @@ bool PhysicsWorld::Impl::jointNeedsBuild(Joint::Impl& ji) {
   if (conn && conn->impl()->scaleVersion != ji.connScaleVersion) return true;
   // Asked on every use of the joint: compared in a buffer kept for it.
   signatureOf(j, signatureScratch);
-  return signatureScratch != ji.signature;
+  return !(signatureScratch == ji.signature);
 }
 
 void PhysicsWorld::Impl::ensureJoint(Joint::Impl& ji) {

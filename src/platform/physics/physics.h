@@ -183,6 +183,37 @@ struct JointMotor {
   float maxMotorTorque = 0;  // hinge: N·m; slider: N
 };
 
+// The settings of a joint whose change makes it again, as a short list of numbers (a kind adds
+// its own with push_back). Compared before every use of the joint, so it lives on no heap.
+class JointSignature {
+ public:
+  void push_back(float v) {
+    if (n_ < kInline) inline_[n_] = v;
+    else more_.push_back(v);
+    ++n_;
+  }
+  void clear() {
+    n_ = 0;
+    more_.clear();
+  }
+  int size() const { return n_; }
+  // Value for value (so a NaN setting always reads as changed).
+  bool operator==(const JointSignature& o) const {
+    if (n_ != o.n_) return false;
+    for (int i = 0; i < n_ && i < kInline; ++i)
+      if (!(inline_[i] == o.inline_[i])) return false;
+    for (size_t i = 0; i < more_.size(); ++i)
+      if (!(more_[i] == o.more_[i])) return false;
+    return true;
+  }
+
+ private:
+  static constexpr int kInline = 12;
+  float inline_[kInline] = {};
+  int n_ = 0;
+  std::vector<float> more_;
+};
+
 // Base of the joints. A joint ties the body on its own object to `connectedBody` (or to the
 // world when none). `anchor` is in the own body's local space; the connected anchor is computed
 // from the current poses when the joint is made (unless autoConfigureConnectedAnchor is false).
@@ -225,7 +256,7 @@ class Joint : public Component {
   Impl* impl() const { return impl_.get(); }
 
   // Engine hooks of the kinds. Settings of the kind whose change makes the joint again:
-  virtual void addSignature(std::vector<float>& /*settings*/) const {}
+  virtual void addSignature(JointSignature& /*settings*/) const {}
   // Whether an automatic connected anchor is the connected body's origin (else the own anchor).
   virtual bool connectsAtBodyOrigin() const { return false; }
   // Makes the Box2D joint from the bodies and anchors in `b`.
@@ -278,7 +309,7 @@ class SliderJoint : public Joint {
   void setMotor(const JointMotor& m);
   void setUseMotor(bool u);
 
-  void addSignature(std::vector<float>& settings) const override;
+  void addSignature(JointSignature& settings) const override;
   void makeJoint(JointBuild& b) override;
   void driveJoint(JointBuild& b) override;
 };
@@ -290,7 +321,7 @@ class FixedJoint : public Joint {
   float frequency = 0;  // 0: rigid
   float dampingRatio = 0;
 
-  void addSignature(std::vector<float>& settings) const override;
+  void addSignature(JointSignature& settings) const override;
   void makeJoint(JointBuild& b) override;
 };
 
@@ -302,7 +333,7 @@ class DistanceJoint : public Joint {
   bool autoConfigureDistance = true;
   bool maxDistanceOnly = false;
 
-  void addSignature(std::vector<float>& settings) const override;
+  void addSignature(JointSignature& settings) const override;
   bool connectsAtBodyOrigin() const override { return true; }
   void makeJoint(JointBuild& b) override;
 };

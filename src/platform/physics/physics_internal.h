@@ -116,6 +116,10 @@ struct Collider::Impl {
   };
   std::vector<Listener> listeners;
   uint32_t listenMask = 0;  // union of their hooks
+  // attachedRigidbody() while no live body holds the collider: the nearest body above, as found
+  // against the tree and the scene's components at that time.
+  Rigidbody* bodyAbove = nullptr;
+  uint64_t bodyAboveEpoch = 0, bodyAboveComponents = 0;
   const GameObject* listenBodyObject = nullptr;
   uint64_t listenVersion[2] = {0, 0};
 };
@@ -130,7 +134,7 @@ struct Joint::Impl {
   bool broken = false;
   Ref<Rigidbody> ownBody, connBody;
   uint32_t ownScaleVersion = 0, connScaleVersion = 0;
-  std::vector<float> signature;
+  JointSignature signature;
   float lastInvDt = 60;
   // Motor and limit settings as last pushed to the made joint (kinds that keep them skip pushing
   // the same again); cleared whenever the joint is made.
@@ -347,8 +351,8 @@ struct PhysicsWorld::Impl : b2ContactListener, b2ContactFilter, b2DestructionLis
   void adoptBelow(Rigidbody& rb);
 
   // ---- joints ----
-  static void signatureOf(const Joint& j, std::vector<float>& out);
-  std::vector<float> signatureScratch;
+  static void signatureOf(const Joint& j, JointSignature& out);
+  JointSignature signatureScratch;
 
   void destroyJoint(Joint::Impl& ji);
 

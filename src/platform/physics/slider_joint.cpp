@@ -6,7 +6,7 @@
 
 namespace fw {
 
-void SliderJoint::addSignature(std::vector<float>& s) const { s.push_back(angle); }
+void SliderJoint::addSignature(JointSignature& s) const { s.push_back(angle); }
 
 void SliderJoint::makeJoint(JointBuild& b) {
   b2PrismaticJointDef d;

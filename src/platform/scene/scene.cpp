@@ -269,13 +269,18 @@ void Scene::flushDestroyed() {
   losing_.clear();
   freed_.clear();
   while (!dyingComponents_.empty()) {
+    // The spare buffer takes the next batch, so steady frames allocate nothing here.
     std::vector<Component*> batch;
+    batch.swap(spareBatch_);
+    batch.clear();
     batch.swap(dyingComponents_);
     for (Component* c : batch) {
       losing_.push_back(&c->gameObject());
       freed_.push_back(c);
       finalize(*c);
     }
+    batch.clear();
+    spareBatch_.swap(batch);
   }
   anyDead_ = false;
   // The scene's lists are in creation order: the freed components are found by their creation

@@ -168,6 +168,7 @@ class Scene {
   bool objectsGone_ = false;          // some object destroyed since the last sweep
   std::vector<GameObject*> losing_;  // objects whose components are being freed (scratch)
   std::vector<Component*> freed_;    // components being freed (scratch)
+  std::vector<Component*> spareBatch_;  // a batch's buffer, kept for the next one
   std::vector<GameObject*> dyingObjects_;  // destroyed since the last sweep
   bool deferAwake_ = false;
   bool tearingDown_ = false;

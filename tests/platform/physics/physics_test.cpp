@@ -88,7 +88,7 @@ class Tether : public Joint {
  public:
   float length = 1;
   int drives = 0;
-  void addSignature(std::vector<float>& s) const override { s.push_back(length); }
+  void addSignature(JointSignature& s) const override { s.push_back(length); }
   bool connectsAtBodyOrigin() const override { return true; }
   void makeJoint(JointBuild& b) override {
     b2DistanceJointDef d;
