@@ -1311,6 +1311,8 @@ void RenderDevice::warmUp(const Scene& next) {
     wantedProcedural_.clear();
     collect(next, false);
     collect(next, true);
+    // The scene was most likely built in this very frame: its textures start with the next.
+    return;
   }
   // Textures of what is ready, within a few milliseconds of this frame.
   constexpr Uint64 kBudgetMs = 3;

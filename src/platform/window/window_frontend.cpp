@@ -82,7 +82,11 @@ class FrameTarget {
 class OffscreenFrontend : public Frontend {
  public:
   explicit OffscreenFrontend(const FrontendOptions& o)
-      : w_(std::max(1, o.width)), h_(std::max(1, o.height)), everyFrame_(o.everyFrame) {}
+      : w_(std::max(1, o.width)), h_(std::max(1, o.height)), everyFrame_(o.everyFrame) {
+    // Drawing every frame, it stands for a window: its target is there before the first frame,
+    // as a window's renderer is.
+    if (everyFrame_) device();
+  }
 
   bool pumpEvents() override { return true; }
   // Drawn on demand: only the frames that are written out cost anything.
@@ -102,14 +106,18 @@ class OffscreenFrontend : public Frontend {
   }
 
  private:
-  bool draw() {
+  RenderDevice* device() {
     if (!device_) {
       device_ = RenderDevice::offscreen(w_, h_);
-      if (!device_) return false;
+      if (!device_) return nullptr;
       // Frames drawn only to be written out are compared picture by picture: exact, whatever the
       // threads' timing. Drawn every frame, they keep the window's real-time behaviour.
       device_->drawStandIns(everyFrame_);
     }
+    return device_.get();
+  }
+  bool draw() {
+    if (!device()) return false;
     if (!drawn_) {
       RenderOptions o;
       o.debugShapes = target_.debugShapes && Time::isDevelopmentBuild();
