@@ -125,9 +125,11 @@ void PhysicsController::unregisterGraviObject(int id) { bodies.erase(id); }
 
 void PhysicsController::withAllBodies(const BodyFun& fun) {
   if (!fun) return;
-  // A copy: the action may register or drop bodies.
-  auto snapshot = bodies;
-  for (auto& [id, ref] : snapshot)
+  // A copy: the action may register or drop bodies (a list, not another map, for a walk each frame).
+  std::vector<fw::Ref<fw::Rigidbody>> snapshot;
+  snapshot.reserve(bodies.size());
+  for (auto& [id, ref] : bodies) snapshot.push_back(ref);
+  for (auto& ref : snapshot)
     if (fw::Rigidbody* b = ref.get()) fun(b);
 }
 

@@ -73,12 +73,11 @@ bool Cannon::clearLine() const {
   fw::Vec2 dir = unit(at(player) - muzzle);
   if (dir.x == 0 && dir.y == 0) return false;
   LevelSession& level = LevelSession::of(scene());
-  for (const fw::RaycastHit& hit : world->raycastAll(muzzle + dir, dir, 1e6f, ~0u, true)) {
-    if (hit.collider->isTrigger) continue;
-    fw::Rigidbody* rb = hit.collider->attachedRigidbody();
-    return level.isHero(&hit.collider->gameObject()) || (rb && level.isHero(&rb->gameObject()));
-  }
-  return false;
+  const fw::RaycastHit hit =
+      world->raycastFirst(muzzle + dir, dir, [](const fw::Collider& c) { return !c.isTrigger; }, 1e6f, ~0u, true);
+  if (!hit) return false;
+  fw::Rigidbody* rb = hit.collider->attachedRigidbody();
+  return level.isHero(&hit.collider->gameObject()) || (rb && level.isHero(&rb->gameObject()));
 }
 
 void Cannon::update() {

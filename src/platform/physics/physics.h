@@ -364,6 +364,10 @@ class PhysicsWorld : public SceneService {
                      bool hitTriggers = false);
   std::vector<RaycastHit> raycastAll(Vec2 origin, Vec2 direction, float distance = 1e6f,
                                      uint32_t layerMask = ~0u, bool hitTriggers = false);
+  // The first hit of raycastAll's list whose collider `accept` takes (none: an empty hit), the
+  // very same hit, found with the ray cut short a little past the nearest accepted collider.
+  RaycastHit raycastFirst(Vec2 origin, Vec2 direction, const std::function<bool(const Collider&)>& accept,
+                          float distance = 1e6f, uint32_t layerMask = ~0u, bool hitTriggers = false);
   // Every collider (triggers included) overlapping the circle, in a stable order.
   std::vector<Collider*> overlapCircle(Vec2 centre, float radius, uint32_t layerMask = ~0u);
 

@@ -11,6 +11,13 @@ struct RayCollector : b2RayCastCallback {
   uint32_t mask;
   bool hitTriggers;
   bool all;
+  // With a filter: every fixture is listed as for `all`, but the ray is cut `margin` (a fraction
+  // of it) past the nearest accepted one. A fixture's fraction does not depend on the cut, and
+  // one beyond it lies farther than the nearest accepted hit by far more than the refined
+  // distances can differ from the rough ones, so the list up to that hit is the full one's.
+  const std::function<bool(const Collider&)>* accept = nullptr;
+  float margin = 0;
+  float cut = 1;
   struct Hit {
     b2Fixture* f;
     float fraction;
@@ -23,6 +30,10 @@ struct RayCollector : b2RayCastCallback {
     int layer = ci->owner->gameObject().layer();
     if (layer < 0 || layer >= 32 || !(mask & (1u << layer))) return -1;
     hits.push_back({f, fraction});
+    if (accept) {
+      if ((*accept)(*ci->owner)) cut = std::min(cut, fraction + margin);
+      return cut;
+    }
     return all ? 1.0f : fraction;
   }
 };
@@ -51,7 +62,8 @@ bool refine(b2Fixture* f, Vec2 origin, Vec2 dir, float roughDistance, RaycastHit
 }
 
 std::vector<RaycastHit> castRay(PhysicsWorld::Impl& w, Vec2 origin, Vec2 direction, float distance, uint32_t mask,
-                                bool hitTriggers, bool all) {
+                                bool hitTriggers, bool all,
+                                const std::function<bool(const Collider&)>* accept = nullptr) {
   std::vector<RaycastHit> out;
   Vec2 dir = direction.normalized();
   if (dir == Vec2{} || !(distance > 0)) return out;
@@ -59,6 +71,10 @@ std::vector<RaycastHit> castRay(PhysicsWorld::Impl& w, Vec2 origin, Vec2 directi
   rc.mask = mask;
   rc.hitTriggers = hitTriggers;
   rc.all = all;
+  if (accept) {
+    rc.accept = accept;
+    rc.margin = 1.0f / distance;  // one metre
+  }
   w.world.RayCast(&rc, toB2(origin), toB2(origin + dir * distance));
   struct Found {
     RaycastHit hit;
@@ -66,6 +82,7 @@ std::vector<RaycastHit> castRay(PhysicsWorld::Impl& w, Vec2 origin, Vec2 directi
   };
   std::vector<Found> found;
   for (auto& h : rc.hits) {
+    if (accept && h.fraction > rc.cut) continue;  // listed before the cut came down: beyond it
     auto* ci = reinterpret_cast<Collider::Impl*>(h.f->GetUserData().pointer);
     RaycastHit hit;
     hit.collider = ci->owner;
@@ -83,6 +100,11 @@ std::vector<RaycastHit> castRay(PhysicsWorld::Impl& w, Vec2 origin, Vec2 directi
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     return a.hit.distance != b.hit.distance ? a.hit.distance < b.hit.distance : a.id < b.id;
   });
+  if (accept) {
+    for (auto& f : found)
+      if ((*accept)(*f.hit.collider)) return {f.hit};
+    return out;
+  }
   if (!all && found.size() > 1) found.resize(1);
   for (auto& f : found) out.push_back(f.hit);
   return out;
@@ -105,6 +127,13 @@ RaycastHit PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float distance, ui
 std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
                                                  bool hitTriggers) {
   return castRay(*impl_, origin, direction, distance, layerMask, hitTriggers, true);
+}
+
+RaycastHit PhysicsWorld::raycastFirst(Vec2 origin, Vec2 direction, const std::function<bool(const Collider&)>& accept,
+                                      float distance, uint32_t layerMask, bool hitTriggers) {
+  if (!accept) return {};
+  auto hits = castRay(*impl_, origin, direction, distance, layerMask, hitTriggers, true, &accept);
+  return hits.empty() ? RaycastHit{} : hits.front();
 }
 
 std::vector<Collider*> PhysicsWorld::overlapCircle(Vec2 centre, float radius, uint32_t layerMask) {

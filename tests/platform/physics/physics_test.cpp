@@ -765,6 +765,57 @@ TEST_F(Physics, RaycastsGiveHitsNearestFirstAndSkipTriggersUnlessAsked) {
             (std::vector<std::string>{"Far", "Zone", "Near"}));
 }
 
+// The first accepted hit found with the shortened ray is raycastAll's, to the bit, over a
+// crowded field: touching and overlapping shapes, shared faces, triggers in front, pieces of a
+// concave polygon, rays from inside shapes and along faces.
+TEST_F(Physics, FirstAcceptedHitIsTheFullListsToTheBit) {
+  uint32_t seed = 12345;
+  auto rnd = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+  };
+  for (int i = 0; i < 60; ++i) {
+    GameObject* go = object("B" + std::to_string(i), {rnd(-10, 10), rnd(-10, 10)}, i % 4 ? Kind::Static : Kind::None);
+    go->transform().setRotation(i % 3 ? rnd(0, 360) : 0);
+    if (i % 5 == 0) circle(go, rnd(0.2f, 1.5f), i % 10 == 0);
+    else box(go, {rnd(0.2f, 3), rnd(0.2f, 3)}, i % 7 == 0);
+  }
+  // Tiles side by side (rays along and across their shared faces) and a concave piece set.
+  for (int i = 0; i < 6; ++i) box(object("T" + std::to_string(i), {-3.0f + float(i), 12}, Kind::None), {1, 1});
+  auto* u = object("U", {0, -13}, Kind::None)->addComponent<PolygonCollider>();
+  u->setPoints({{-3, 0}, {3, 0}, {3, 3}, {2, 3}, {2, 1}, {-2, 1}, {-2, 3}, {-3, 3}});
+  frames(1);
+  const std::function<bool(const Collider&)> filters[] = {
+      [](const Collider& c) { return !c.isTrigger; },
+      [](const Collider& c) { return c.isTrigger; },
+      [](const Collider& c) { return c.gameObject().name().size() % 2 == 0; },
+      [](const Collider&) { return false; },
+  };
+  auto same = [](const RaycastHit& a, const RaycastHit& b) {
+    return a.collider == b.collider && std::memcmp(&a.point, &b.point, sizeof a.point) == 0 &&
+           std::memcmp(&a.normal, &b.normal, sizeof a.normal) == 0 && std::memcmp(&a.distance, &b.distance, sizeof(float)) == 0;
+  };
+  int found = 0;
+  for (int r = 0; r < 600; ++r) {
+    Vec2 from = r % 50 == 0 ? Vec2{-4.5f, 12.5f} : Vec2{rnd(-14, 14), rnd(-14, 14)};
+    Vec2 dir = r % 50 == 0 ? Vec2{1, 0} : Vec2{rnd(-1, 1), rnd(-1, 1)};
+    float length = r % 3 == 0 ? 1e6f : rnd(1, 30);
+    bool triggers = r % 2 == 0;
+    const auto& accept = filters[size_t(r) % 4];
+    RaycastHit want;
+    for (const RaycastHit& h : world().raycastAll(from, dir, length, ~0u, triggers))
+      if (accept(*h.collider)) {
+        want = h;
+        break;
+      }
+    RaycastHit got = world().raycastFirst(from, dir, accept, length, ~0u, triggers);
+    EXPECT_TRUE(same(want, got)) << "ray " << r;
+    found += bool(want);
+  }
+  EXPECT_GT(found, 100);  // crowded enough for the comparison to mean something
+  EXPECT_FALSE(world().raycastFirst({0, 0}, {1, 0}, nullptr));
+}
+
 TEST_F(Physics, CollisionMatrixLetsLayersPassThrough) {
   GameObject* floor;
   GameObject* ball = ballOnFloor(&floor);
