@@ -43,6 +43,9 @@ void DrawContext::setMods(SDL_Texture* t, Color c) { setModulation(t, c); }
 void DrawContext::flushClear() const {
   if (!clearPending_) return;
   clearPending_ = false;
+  const Uint8 k[4] = {7, colorByte(clearColor_.r), colorByte(clearColor_.g), colorByte(clearColor_.b)};
+  device_.note(k, sizeof k);
+  if (device_.probing()) return;
   SDL_Renderer* r = device_.sdl();
   SDL_SetRenderDrawColor(r, colorByte(clearColor_.r), colorByte(clearColor_.g), colorByte(clearColor_.b), 255);
   SDL_RenderClear(r);
@@ -82,8 +85,12 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     bool covers = exact && rotation == 0 && !clipped_ && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
                   mode == SDL_BLENDMODE_NONE && !device_.uniformColor(tex, flat) && dst.x <= 0 && dst.y <= 0 &&
                   dst.x + dst.w >= v.w && dst.y + dst.h >= v.h;
-    if (covers) clearPending_ = false;
-    else flushClear();
+    if (covers) {
+      clearPending_ = false;
+      device_.note("cover", 5);
+    } else {
+      flushClear();
+    }
   }
   if (clipped_ && !clipIsRect_) {
     // The rectangle's corners on the screen, turned about its pivot like SDL_RenderCopyEx does.
@@ -121,8 +128,10 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
     device_.fillRect(on, {flat.r * r / 255, flat.g * g / 255, flat.b * b / 255, flat.a * a / 255});
     return;
   }
+  SDL_Texture* drawn = device_.unmodulated(tex);
+  if (!device_.noteCopy(drawn, nullptr, dst, -rotation, centre, flip, clipped_ ? &clipRect_ : nullptr)) return;
   if (clipped_) SDL_RenderSetClipRect(sdl(), &clipRect_);
-  copyCropped(sdl(), int(v.w), int(v.h), device_.unmodulated(tex), nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
+  copyCropped(sdl(), int(v.w), int(v.h), drawn, nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
   if (clipped_) SDL_RenderSetClipRect(sdl(), nullptr);
 }
 
@@ -196,7 +205,8 @@ void DrawContext::clippedQuad(SDL_Texture* tex, const SDL_FPoint corners[4], boo
   verts.reserve((poly.size() - 2) * 3);
   for (size_t i = 1; i + 1 < poly.size(); ++i)
     for (const P* p : {&poly[0], &poly[i], &poly[i + 1]}) verts.push_back({{p->x, p->y}, col, {p->u, p->v}});
-  SDL_RenderGeometry(sdl(), tex, verts.data(), int(verts.size()), nullptr, 0);
+  if (device_.noteGeometry(tex, verts.data(), int(verts.size()), nullptr, 0))
+    SDL_RenderGeometry(sdl(), tex, verts.data(), int(verts.size()), nullptr, 0);
   SDL_SetTextureColorMod(tex, r, g, b);
   SDL_SetTextureAlphaMod(tex, al);
 }
@@ -206,6 +216,9 @@ void DrawContext::distortion(Vec2 pos, float radiusWorld, float strength) {
   if (device_.collecting()) return;
   flushClear();
   SDL_FPoint c = view_.toPx(pos);
+  const float k[5] = {8, c.x, c.y, radiusWorld * view_.ppu, strength};
+  device_.note(k, sizeof k);
+  if (device_.probing()) return;
   drawLens(device_, c.x, c.y, radiusWorld * view_.ppu, strength);
 }
 
@@ -273,15 +286,31 @@ void drawScene(RenderDevice& d, const Scene& scene, const RenderOptions& opts) {
   SDL_Renderer* r = d.sdl();
   d.showing(scene);
   auto cams = Camera::allCameras(scene);
-  if (cams.empty() || !cams.front()->clearBackground) {
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
+  auto draw = [&] {
+    if (cams.empty() || !cams.front()->clearBackground) {
+      d.note("black", 5);
+      if (!d.probing()) {
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+      }
+    }
+    for (Camera* c : cams) drawCamera(d, scene, *c);
+    if (gCapture && !gCaptureWithUi) answerCapture(d);
+    if (opts.debugShapes) drawDebugShapes(d, scene);
+    if (opts.ui) ui::drawCanvases(d, scene);
+    if (gCapture) answerCapture(d);
+  };
+  // Nothing may read the frame half drawn, nor draw over it uncounted.
+  const bool mayKeep = !gCapture && !opts.debugShapes;
+  if (d.beginFrame(mayKeep)) {
+    draw();
+    if (d.endProbe()) {  // the same frame as the last: it is on the target already
+      d.endFrame();
+      return;
+    }
   }
-  for (Camera* c : cams) drawCamera(d, scene, *c);
-  if (gCapture && !gCaptureWithUi) answerCapture(d);
-  if (opts.debugShapes) drawDebugShapes(d, scene);
-  if (opts.ui) ui::drawCanvases(d, scene);
-  if (gCapture) answerCapture(d);
+  draw();
+  d.endDrawn(mayKeep);
   d.endFrame();
 }
 

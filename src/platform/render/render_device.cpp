@@ -308,8 +308,98 @@ int RenderDevice::height() const {
   return h;
 }
 
+namespace {
+constexpr uint64_t kHashSeed = 1469598103934665603ull;
+uintptr_t gNextTextureId = 0;
+}  // namespace
+
+bool RenderDevice::beginFrame(bool mayKeep) {
+  hash_ = kHashSeed;
+  probing_ = mayKeep && surface_ && !collecting_ && lastValid_ && steadyFrames_ >= 1;
+  return probing_;
+}
+
+bool RenderDevice::endProbe() {
+  probing_ = false;
+  const bool same = hash_ == lastHash_;
+  hash_ = kHashSeed;
+  return same;
+}
+
+void RenderDevice::endDrawn(bool mayKeep) {
+  if (!mayKeep || !surface_) {
+    forgetLastFrame();
+    return;
+  }
+  steadyFrames_ = lastValid_ && hash_ == lastHash_ ? steadyFrames_ + 1 : 0;
+  lastHash_ = hash_;
+  lastValid_ = true;
+}
+
+void RenderDevice::note(const void* data, size_t n) {
+  // FNV-1a, a word at a time where it can.
+  const auto* b = static_cast<const uint8_t*>(data);
+  uint64_t h = hash_;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, b + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+  }
+  for (; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  hash_ = h;
+}
+
+void RenderDevice::noteTexture(SDL_Texture* t) {
+  struct {
+    uintptr_t id = 0;
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    int mode = 0;
+  } k;  // no padding: 8 + 4 + 4 bytes
+  static_assert(sizeof k == 16);
+  if (t) {
+    // A texture made anew (at any address) or changed in place has no id yet: it gets a new one.
+    void* id = SDL_GetTextureUserData(t);
+    if (!id) {
+      id = reinterpret_cast<void*>(++gNextTextureId);
+      SDL_SetTextureUserData(t, id);
+    }
+    k.id = reinterpret_cast<uintptr_t>(id);
+    SDL_GetTextureColorMod(t, &k.r, &k.g, &k.b);
+    SDL_GetTextureAlphaMod(t, &k.a);
+    SDL_BlendMode m = SDL_BLENDMODE_NONE;
+    SDL_GetTextureBlendMode(t, &m);
+    k.mode = int(m);
+  }
+  note(&k, sizeof k);
+}
+
+bool RenderDevice::noteCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, const SDL_FPoint& centre,
+                            int flip, const SDL_Rect* clip) {
+  noteTexture(t);
+  // Plain numbers only: a struct's padding would carry whatever the stack held.
+  const SDL_Rect none{-1, -1, -1, -1}, s = src ? *src : none, c = clip ? *clip : none;
+  const int ints[10] = {1, s.x, s.y, s.w, s.h, c.x, c.y, c.w, c.h, flip};
+  const float floats[7] = {dst.x, dst.y, dst.w, dst.h, float(angle), centre.x, centre.y};
+  note(ints, sizeof ints);
+  note(floats, sizeof floats);
+  return !probing_;
+}
+
+bool RenderDevice::noteGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni) {
+  noteTexture(t);
+  SDL_BlendMode m = SDL_BLENDMODE_NONE;
+  SDL_GetRenderDrawBlendMode(r_, &m);
+  const int head[3] = {2, n, int(m)};
+  note(head, sizeof head);
+  if (v && n > 0) note(v, sizeof(SDL_Vertex) * size_t(n));
+  if (idx && ni > 0) note(idx, sizeof(int) * size_t(ni));
+  return !probing_;
+}
+
 void RenderDevice::resize(int w, int h) {
   if (!surface_ || (surface_->w == w && surface_->h == h)) return;
+  forgetLastFrame();
   clearCaches();  // textures belong to the renderer being replaced
   SDL_DestroyRenderer(r_);
   SDL_FreeSurface(surface_);
@@ -966,6 +1056,7 @@ SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {
       }
     }
     SDL_UpdateTexture(m.tex, nullptr, out.data(), s->w * 4);
+    changed(m.tex);
     m.rgba = rgba;
   }
   SDL_SetTextureBlendMode(m.tex, SDL_BLENDMODE_BLEND);
@@ -1014,6 +1105,12 @@ bool RenderDevice::drawRowBands(SDL_Texture* t, const SDL_FRect& dst, Color tint
   const int x0 = int(dst.x), y0 = int(dst.y);
   const Uint8 ta = colorByte(tint.a);
   const std::vector<Uint8>& alpha = it->second.alpha;
+  noteTexture(t);
+  {
+    const int k[4] = {4, x0, y0, ta};
+    note(k, sizeof k);
+    if (probing_) return true;
+  }
   if (SDL_Surface* target = directTarget(); target && it->second.rgb.size() == size_t(h)) {
     const int cx0 = std::max(x0, 0), cx1 = std::min(x0 + w, target->w);
     for (int y = std::max(0, -y0); y < h && y0 + y < target->h && cx0 < cx1; ++y) {
@@ -1071,6 +1168,13 @@ void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
   if (collecting_) return;
   const Uint8 r = colorByte(c.r), g = colorByte(c.g), b = colorByte(c.b), a = colorByte(c.a);
   if (a == 0) return;
+  {
+    const float k[5] = {3, rect.x, rect.y, rect.w, rect.h};
+    const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+    note(k, sizeof k);
+    note(&rgba, sizeof rgba);
+    if (probing_) return;
+  }
   if (a == 255 || !software_) {
     SDL_SetRenderDrawBlendMode(r_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(r_, r, g, b, a);
@@ -1277,6 +1381,7 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
       bytes_ += more;
     }
     SDL_UpdateTexture(t.e.tex, nullptr, px32.data(), w->w * 4);
+    changed(t.e.tex);
     t.rgba = rgba;
   }
   return {prepare(t.e), t.e.w, t.e.h, true};

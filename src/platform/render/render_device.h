@@ -127,6 +127,29 @@ class RenderDevice {
   // Drops textures not used for a while once the cache grows large; call once per frame.
   void endFrame();
 
+  // A frame drawn exactly as the last one need not be drawn again where the target keeps its
+  // pixels (off-screen): a level held still under a window, a paused game. Every drawing step
+  // notes what it draws (note*()) into a fingerprint of the frame. After two frames alike,
+  // the next is first walked as a probe, in which the steps only note and draw nothing; when
+  // it matches, the target already holds it.
+  // beginFrame: true when this frame is to be probed first (`mayKeep`: nothing reads the frame
+  // half drawn, no capture or overlay). endProbe: true when the probe matched the last frame.
+  bool beginFrame(bool mayKeep);
+  bool endProbe();
+  void endDrawn(bool mayKeep);
+  // While probing the steps draw nothing.
+  bool probing() const { return probing_; }
+  // The target was drawn on outside the steps: the next frame is drawn whole.
+  void forgetLastFrame() { lastValid_ = false; steadyFrames_ = 0; }
+  void note(const void* data, size_t n);
+  void noteTexture(SDL_Texture* t);  // which picture (its contents too), its modulation and blend
+  // A copy step: noted, and whether to draw it (false while probing).
+  bool noteCopy(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect& dst, double angle, const SDL_FPoint& centre, int flip,
+                const SDL_Rect* clip = nullptr);
+  bool noteGeometry(SDL_Texture* t, const SDL_Vertex* v, int n, const int* idx, int ni);
+  // Its contents changed in place (SDL_UpdateTexture): it counts as another picture.
+  static void changed(SDL_Texture* t) { if (t) SDL_SetTextureUserData(t, nullptr); }
+
   // Readies the pictures of a scene that is loaded but not shown yet (the level behind a loading
   // screen), so its first frame finds them: the first call walks what its cameras and canvases
   // would draw at this size and queues the picture files on background threads; each call then
@@ -193,6 +216,10 @@ class RenderDevice {
   void addFile(const std::tuple<std::string, int, int>& key, Raster r, bool warmed = false);
 
   bool collecting_ = false;
+  bool probing_ = false;
+  uint64_t hash_ = 0, lastHash_ = 0;
+  bool lastValid_ = false;
+  int steadyFrames_ = 0;
   bool standIns_ = true;
   bool collectingHidden_ = false;
   const Scene* shownScene_ = nullptr;

@@ -190,11 +190,13 @@ float shine(float nx, float ny, float nz) {
 }
 
 // Adds the shine over a mesh just drawn: the same triangles, untextured, added on top.
-void drawShine(SDL_Renderer* r, std::vector<SDL_Vertex>& v, const std::vector<float>& shineOf,
+void drawShine(RenderDevice& d, std::vector<SDL_Vertex>& v, const std::vector<float>& shineOf,
                const std::vector<int>& idx) {
+  SDL_Renderer* r = d.sdl();
   for (size_t i = 0; i < v.size(); ++i) v[i].color = {255, 255, 255, colorByte(shineOf[i])};
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
-  SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  if (d.noteGeometry(nullptr, v.data(), int(v.size()), idx.data(), int(idx.size())))
+    SDL_RenderGeometry(r, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 }
 
@@ -246,8 +248,9 @@ void Primitive::drawTexturedCylinder(DrawContext& ctx, const Sprite& sprite) {
   }
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
-  drawShine(ctx.sdl(), v, shineOf, idx);
+  if (ctx.device().noteGeometry(tex, v.data(), int(v.size()), idx.data(), int(idx.size())))
+    SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  drawShine(ctx.device(), v, shineOf, idx);
 }
 
 void Primitive::drawTexturedSphere(DrawContext& ctx, const Sprite& sprite) {
@@ -289,8 +292,9 @@ void Primitive::drawTexturedSphere(DrawContext& ctx, const Sprite& sprite) {
   }
   SDL_SetTextureColorMod(tex, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex, 255);
-  SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
-  drawShine(ctx.sdl(), v, shineOf, idx);
+  if (ctx.device().noteGeometry(tex, v.data(), int(v.size()), idx.data(), int(idx.size())))
+    SDL_RenderGeometry(ctx.sdl(), tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+  drawShine(ctx.device(), v, shineOf, idx);
 }
 
 

@@ -46,7 +46,8 @@ void snapToTexel(SDL_Texture* tex, const SDL_Rect* src, SDL_FRect& dst) {
 }
 
 // Draws `tex` (or its src part) into the local rectangle r of the element.
-void drawRect(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, const SDL_Rect* src) {
+void drawRect(RenderDevice& d, const Frame& f, SDL_Texture* tex, Rect r, const SDL_Rect* src) {
+  SDL_Renderer* ren = d.sdl();
   const ElementPlacement& p = f.p;
   float sx = std::fabs(p.scale.x), sy = std::fabs(p.scale.y);
   float w = r.w * sx, h = r.h * sy;
@@ -61,10 +62,11 @@ void drawRect(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, const
   SDL_FPoint centre{p.pivotScreen.x - dst.x, f.H - p.pivotScreen.y - dst.y};
   int targetW = 0, targetH = 0;
   SDL_GetRendererOutputSize(ren, &targetW, &targetH);
-  copyCropped(ren, targetW, targetH, tex, src, dst, -p.rotation, centre, SDL_RendererFlip(flip));
+  if (d.noteCopy(tex, src, dst, -p.rotation, centre, flip))
+    copyCropped(ren, targetW, targetH, tex, src, dst, -p.rotation, centre, SDL_RendererFlip(flip));
 }
 
-void drawRadial(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, float amount, Color c) {
+void drawRadial(RenderDevice& d, const Frame& f, SDL_Texture* tex, Rect r, float amount, Color c) {
   const int segments = 48;
   int n = std::max(1, int(std::ceil(segments * amount)));
   Vec2 centre = r.center();
@@ -89,7 +91,8 @@ void drawRadial(SDL_Renderer* ren, const Frame& f, SDL_Texture* tex, Rect r, flo
     verts.push_back(vert(p0));
     verts.push_back(vert(p1));
   }
-  SDL_RenderGeometry(ren, tex, verts.data(), int(verts.size()), nullptr, 0);
+  if (d.noteGeometry(tex, verts.data(), int(verts.size()), nullptr, 0))
+    SDL_RenderGeometry(d.sdl(), tex, verts.data(), int(verts.size()), nullptr, 0);
 }
 
 void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
@@ -149,7 +152,7 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
   }
   setMods(tex, c);
   if (img.fillMethod == Image::FillMethod::None || amount >= 1) {
-    drawRect(d.sdl(), f, tex, r, nullptr);
+    drawRect(d, f, tex, r, nullptr);
     return;
   }
   if (amount <= 0) return;
@@ -157,15 +160,15 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
   SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
   if (img.fillMethod == Image::FillMethod::Horizontal) {
     SDL_Rect src{0, 0, std::max(1, int(std::lround(tw * amount))), th};
-    drawRect(d.sdl(), f, tex, {r.x, r.y, r.w * amount, r.h}, &src);
+    drawRect(d, f, tex, {r.x, r.y, r.w * amount, r.h}, &src);
   } else if (img.fillMethod == Image::FillMethod::Vertical) {
     int sh = std::max(1, int(std::lround(th * amount)));
     SDL_Rect src{0, th - sh, tw, sh};
-    drawRect(d.sdl(), f, tex, {r.x, r.y, r.w, r.h * amount}, &src);
+    drawRect(d, f, tex, {r.x, r.y, r.w, r.h * amount}, &src);
   } else {
     setMods(tex, Color::white());
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // the vertices carry the alpha
-    drawRadial(d.sdl(), f, tex, r, amount, c);
+    drawRadial(d, f, tex, r, amount, c);
   }
 }
 
@@ -188,7 +191,7 @@ void drawText(RenderDevice& d, const Frame& f, const Text& t) {
   const Rect& r = p.rect;
   float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - w) * 0.5f : r.x + r.w - w;
   float y = row == 0 ? r.y + r.h - h : row == 1 ? r.y + (r.h - h) * 0.5f : r.y;
-  drawRect(d.sdl(), f, tt.tex, {x, y, w, h}, nullptr);
+  drawRect(d, f, tt.tex, {x, y, w, h}, nullptr);
 }
 
 bool within(const GameObject* go, const GameObject* top) {
@@ -210,6 +213,9 @@ void drawFocusRing(RenderDevice& d, const ElementPlacement& p, float canvasScale
     float w = b.w + 2 * (gap + thick), h = b.h + 2 * (gap + thick);
     SDL_FRect bars[4] = {{x0, y0, w, thick}, {x0, y0 + h - thick, w, thick},
                          {x0, y0 + thick, thick, h - 2 * thick}, {x0 + w - thick, y0 + thick, thick, h - 2 * thick}};
+    d.note(bars, sizeof bars);
+    d.note(&alpha, 1);
+    if (d.probing()) return;
     SDL_SetRenderDrawColor(d.sdl(), 255, 224, 102, alpha);
     SDL_RenderFillRectsF(d.sdl(), bars, 4);
   };

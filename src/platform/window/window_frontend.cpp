@@ -71,6 +71,7 @@ class FrameTarget {
     if (!s) {
       SDL_SetRenderDrawColor(d.sdl(), 0, 0, 0, 255);
       SDL_RenderClear(d.sdl());
+      d.forgetLastFrame();
       return;
     }
     RenderOptions o;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "platform/render/camera.h"
 #include "platform/render/draw_context.h"
@@ -385,4 +386,62 @@ TEST_F(Render, TheClearIsLeftOutOnlyUnderAnOpaquePictureCoveringTheWholeTarget) 
     EXPECT_GT(mid.g, 100) << c.size.x;
     EXPECT_EQ(mid.r, 0) << c.size.x;
   }
+}
+
+TEST_F(Render, AFrameAlikeTheLastIsKeptAndAnyChangeIsDrawn) {
+  dir.write("sprites/halves.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100" preserveAspectRatio="none">)"
+            R"(<rect width="50" height="100" fill="#ff0000"/><rect x="50" width="50" height="100" fill="#00ff00"/></svg>)");
+  Scene& s = newScene();
+  camera(s)->backgroundColor = {0, 0, 1, 1};
+  SpriteRenderer* sr = sprite(s, {0, 0, 0}, {4, 4}, {1, 1, 1, 1});
+  sr->sprite = Sprite("sprites/halves.svg");
+  auto d = RenderDevice::offscreen(200, 100);
+  ASSERT_TRUE(d);
+  auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) drawScene(*d, s, {});
+    return d->readPixels();
+  };
+  auto dirty = [&] {  // what a frame left out would leave showing
+    SDL_SetRenderDrawColor(d->sdl(), 255, 255, 0, 255);
+    SDL_RenderClear(d->sdl());
+  };
+  Image first = frames(1);
+  EXPECT_GT(first.pixel(90, 50).r, 200);
+  // Kept: after two alike the third is not drawn again (the target still holds it).
+  frames(2);
+  dirty();
+  EXPECT_EQ(frames(1).pixel(5, 5).g, 255) << "kept as it was";
+  // Each change is drawn, even one of a pixel or one step of a colour.
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    int x, y;
+    Rgba8 want;
+  } changes[] = {
+      {"colour", [&] { sr->color = {0.5f, 1, 1, 1}; }, 90, 50, {128, 0, 0, 255}},
+      {"moved", [&] { sr->transform().setLocalPosition({0.1f, 0, 0}); }, 120, 50, {0, 255, 0, 255}},
+      {"hidden", [&] { sr->gameObject().setActive(false); }, 90, 50, {0, 0, 255, 255}},
+  };
+  for (const Change& c : changes) {
+    frames(3);
+    dirty();
+    c.make();
+    Rgba8 p = frames(1).pixel(c.x, c.y);
+    EXPECT_EQ(p.r, c.want.r) << c.what;
+    EXPECT_EQ(p.g, c.want.g) << c.what;
+    EXPECT_EQ(p.b, c.want.b) << c.what;
+  }
+  // A frame asked for as a picture is drawn whole.
+  frames(3);
+  dirty();
+  bool got = false;
+  captureNextFrame([&](Image&& img) { got = img.pixel(5, 5).b == 255; });
+  frames(1);
+  EXPECT_TRUE(got);
+  // So is one after the target was drawn on otherwise.
+  frames(3);
+  dirty();
+  d->forgetLastFrame();
+  EXPECT_EQ(frames(1).pixel(5, 5).b, 255);
 }
