@@ -33,15 +33,14 @@ namespace {
 // cuts dashed strokes, so a dashed outline came out torn or filled differently from run to run
 // (and from thread to thread); over zeroed memory it is the same picture every time. Blocks stay
 // the C library's own, so those made before the switch are freed alike.
-// Memory made ready for the next big allocation on this thread (a texture's pixels): taken by
-// the first request it fits, and zeroed as every block here is.
+// Memory made ready (and zeroed, as every block here is) for the next big allocation on this
+// thread, a texture's pixels: taken by the first request it fits.
 thread_local void* tHandoff = nullptr;
 thread_local size_t tHandoffBytes = 0;
 void* handedOff(size_t n) {
   if (!tHandoff || n > tHandoffBytes || n < tHandoffBytes / 2) return nullptr;
   void* p = tHandoff;
   tHandoff = nullptr;
-  std::memset(p, 0, n);
   return p;
 }
 void* zeroedMalloc(size_t n) {
@@ -96,12 +95,14 @@ void prepareTextureMemory(Raster& r) {
   // little for alignment.
   const size_t bytes = size_t(r.surface->w) * size_t(r.surface->h) * 4 + 128;
   if (bytes < kPrefaultBytes) return;
-  auto* p = static_cast<volatile char*>(std::malloc(bytes));
+  void* p = std::malloc(bytes);
   if (!p) return;
-  // Written, not read: a read maps the shared zero page and leaves the fault for later.
-  for (size_t i = 0; i < bytes; i += 4096) p[i] = 0;
-  p[bytes - 1] = 0;
-  r.textureMemory = const_cast<char*>(p);
+  // Zeroed here, which faults its pages in on this thread (the allocation hook hands it out as
+  // it is, zeroed like all the others). Called through a volatile pointer: the compiler would
+  // otherwise make malloc and memset one calloc, which leaves fresh pages untouched.
+  static void* (*const volatile zeroFill)(void*, int, size_t) = std::memset;
+  zeroFill(p, 0, bytes);
+  r.textureMemory = p;
   r.textureMemoryBytes = bytes;
 #else
   (void)r;
