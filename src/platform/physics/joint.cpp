@@ -113,7 +113,8 @@ bool PhysicsWorld::Impl::jointNeedsBuild(Joint::Impl& ji) {
   if (ji.dirty) return true;
   Joint& j = *ji.owner;
   if (ji.broken) return false;
-  if (j.connectedBody.get() != ji.connBody.get()) return true;
+  // Refs to the same target (the same token) read alike without looking at the token.
+  if (j.connectedBody.token() != ji.connBody.token() && j.connectedBody.get() != ji.connBody.get()) return true;
   if (!ji.joint) return false;
   Rigidbody* own = ji.ownBody.get();
   Rigidbody* conn = ji.connBody.get();
