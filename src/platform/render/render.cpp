@@ -130,6 +130,7 @@ void DrawContext::quad(SDL_Texture* tex, Vec2 pos, Vec2 sizeWorld, Vec2 pivot, f
   }
   SDL_Texture* drawn = device_.unmodulated(tex);
   if (!device_.noteCopy(drawn, nullptr, dst, -rotation, centre, flip, clipped_ ? &clipRect_ : nullptr)) return;
+  if (!clipped_ && rotation == 0 && flip == 0 && device_.copySplit(drawn, dst)) return;
   if (clipped_) SDL_RenderSetClipRect(sdl(), &clipRect_);
   copyCropped(sdl(), int(v.w), int(v.h), drawn, nullptr, dst, -rotation, centre, SDL_RendererFlip(flip));
   if (clipped_) SDL_RenderSetClipRect(sdl(), nullptr);

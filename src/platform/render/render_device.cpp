@@ -438,6 +438,7 @@ void RenderDevice::clearCaches() {
   drop(glows_, [](Entry& e) -> Entry& { return e; });
   for (auto& kv : tinted_) dropTinted(kv.second);
   tinted_.clear();
+  cores_.clear();
   for (auto& [t, p] : smallPixels_) SDL_FreeSurface(p);
   smallPixels_.clear();
   for (auto& [t, m] : modulated_)
@@ -505,6 +506,47 @@ bool onePixelValue(SDL_Surface* s) {
 }
 }  // namespace
 
+namespace {
+// The largest opaque rectangle grown row by row from the picture's centre, each row's opaque run
+// through the centre column bounding it; empty when it would not be at least half the picture
+// (or the picture is small: splitting its blit costs more than it saves).
+SDL_Rect opaqueCore(SDL_Surface* s) {
+  const int w = s->w, h = s->h;
+  if (w * h < 128 * 128 || s->format->format != SDL_PIXELFORMAT_ARGB8888) return {0, 0, 0, 0};
+  const int cx = w / 2, cy = h / 2;
+  std::vector<int> lo(size_t(h), 0), hi(size_t(h), 0);  // each row's run [lo, hi), empty when lo >= hi
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+    if ((row[cx] >> 24) != 0xff) continue;
+    int l = cx, r = cx + 1;
+    while (l > 0 && (row[l - 1] >> 24) == 0xff) --l;
+    while (r < w && (row[r] >> 24) == 0xff) ++r;
+    lo[size_t(y)] = l;
+    hi[size_t(y)] = r;
+  }
+  if (lo[size_t(cy)] >= hi[size_t(cy)]) return {0, 0, 0, 0};
+  int top = cy, bottom = cy + 1, l = lo[size_t(cy)], r = hi[size_t(cy)];
+  auto area = [](int l0, int r0, int t0, int b0) { return int64_t(std::max(0, r0 - l0)) * (b0 - t0); };
+  for (;;) {
+    int64_t now = area(l, r, top, bottom), up = -1, down = -1;
+    if (top > 0) up = area(std::max(l, lo[size_t(top - 1)]), std::min(r, hi[size_t(top - 1)]), top - 1, bottom);
+    if (bottom < h) down = area(std::max(l, lo[size_t(bottom)]), std::min(r, hi[size_t(bottom)]), top, bottom + 1);
+    if (std::max(up, down) < now) break;
+    if (up >= down) {
+      --top;
+      l = std::max(l, lo[size_t(top)]);
+      r = std::min(r, hi[size_t(top)]);
+    } else {
+      l = std::max(l, lo[size_t(bottom)]);
+      r = std::min(r, hi[size_t(bottom)]);
+      ++bottom;
+    }
+  }
+  if (area(l, r, top, bottom) * 2 < int64_t(w) * h) return {0, 0, 0, 0};
+  return {l, top, r - l, bottom - top};
+}
+}  // namespace
+
 Raster rasteriseFile(const std::string& full, int w, int h) {
   bool svg = full.size() > 4 && full.compare(full.size() - 4, 4, ".svg") == 0;
   SDL_Surface* s = nullptr;
@@ -563,6 +605,7 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
         }
     }
   }
+  if (!r.opaque && !r.uniform && !r.rowsUniform) r.core = opaqueCore(s);
   return r;
 }
 
@@ -870,6 +913,8 @@ void RenderDevice::addFile(const std::tuple<std::string, int, int>& key, Raster 
     bytes_ -= e.bytes;
   } else if (e.tex && r.uniform) {
     uniform_[e.tex] = {r.pixel, std::get<1>(key), std::get<2>(key)};
+  } else if (e.tex && r.core.w > 0 && software_) {
+    cores_[e.tex] = r.core;
   } else if (e.tex && r.rowsUniform && !r.opaque && software_) {
     constexpr int kBandTile = 512;
     Bands b;
@@ -1013,6 +1058,7 @@ SDL_Texture* RenderDevice::procedural(Procedural kind, int wantW, int wantH, con
 
 void RenderDevice::forget(SDL_Texture* t) {
   uniform_.erase(t);
+  cores_.erase(t);
   if (auto p = smallPixels_.find(t); p != smallPixels_.end()) {
     SDL_FreeSurface(p->second);
     smallPixels_.erase(p);
@@ -1025,6 +1071,35 @@ void RenderDevice::forget(SDL_Texture* t) {
   if (it == bands_.end()) return;
   if (it->second.opaque) SDL_DestroyTexture(it->second.opaque);
   bands_.erase(it);
+}
+
+bool RenderDevice::copySplit(SDL_Texture* t, const SDL_FRect& dst) {
+  auto it = cores_.find(t);
+  if (it == cores_.end() || collecting_ || probing_) return false;
+  int w = 0, h = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &w, &h);
+  if (dst.w != float(w) || dst.h != float(h) || dst.x != std::floor(dst.x) || dst.y != std::floor(dst.y)) return false;
+  Uint8 r = 0, g = 0, b = 0, a = 0;
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureColorMod(t, &r, &g, &b);
+  SDL_GetTextureAlphaMod(t, &a);
+  if ((r & g & b & a) != 255 || SDL_GetTextureBlendMode(t, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
+  const SDL_Rect c = it->second;
+  const int x = int(dst.x), y = int(dst.y);
+  auto copy = [&](int sx, int sy, int sw, int sh) {
+    if (sw <= 0 || sh <= 0) return;
+    SDL_Rect src{sx, sy, sw, sh}, to{x + sx, y + sy, sw, sh};
+    SDL_RenderCopy(r_, t, &src, &to);
+  };
+  // Opaque pixels blended are copied as they are: the middle loses nothing by not blending.
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+  copy(c.x, c.y, c.w, c.h);
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  copy(0, 0, w, c.y);
+  copy(0, c.y + c.h, w, h - c.y - c.h);
+  copy(0, c.y, c.x, c.h);
+  copy(c.x + c.w, c.y, w - c.x - c.w, c.h);
+  return true;
 }
 
 SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {

@@ -32,6 +32,7 @@ struct Raster {
   bool uniform = false;  // every pixel the same (ARGB `pixel`): a flat fill, whatever its size
   uint32_t pixel = 0;
   bool rowsUniform = false;  // each row of one colour (a vertical gradient)
+  SDL_Rect core{0, 0, 0, 0};  // a big translucent picture's opaque middle (empty: none worth it)
   // A big raster's texture memory, its pages already faulted in by the worker thread that made
   // it: its texture takes it instead of fresh memory (whose first touch costs the drawing thread
   // milliseconds per screenful). Null for small pictures; freed with the surface by freeRaster.
@@ -175,6 +176,10 @@ class RenderDevice {
   // generic path, several times slower (a wall face fading). Small pictures only; anything else
   // comes back as it is.
   SDL_Texture* unmodulated(SDL_Texture* t);
+  // Draws a big picture with a translucent rim 1:1, unturned, unmodulated at dst (whole pixels)
+  // in two parts: its opaque middle copied (no blending), the rim around it blended; the same
+  // pixels at about half the cost. False, having drawn nothing, when that does not apply.
+  bool copySplit(SDL_Texture* t, const SDL_FRect& dst);
   // Bytes of pixels the cached textures hold.
   size_t cachedBytes() const { return bytes_; }
   // Off: every picture is drawn from its own raster, waiting for the workers where they have it
@@ -276,6 +281,7 @@ class RenderDevice {
   // The off-screen target's pixels, to blend a translucent colour into directly (what the
   // renderer drew so far flushed first); null where that does not apply (a window, a clip).
   SDL_Surface* directTarget();
+  std::unordered_map<SDL_Texture*, SDL_Rect> cores_;  // big translucent pictures' opaque middles
   std::unordered_map<SDL_Texture*, SDL_Surface*> smallPixels_;  // small translucent pictures' own pixels
   struct Modulated {
     SDL_Texture* tex = nullptr;

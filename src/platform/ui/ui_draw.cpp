@@ -62,8 +62,9 @@ void drawRect(RenderDevice& d, const Frame& f, SDL_Texture* tex, Rect r, const S
   SDL_FPoint centre{p.pivotScreen.x - dst.x, f.H - p.pivotScreen.y - dst.y};
   int targetW = 0, targetH = 0;
   SDL_GetRendererOutputSize(ren, &targetW, &targetH);
-  if (d.noteCopy(tex, src, dst, -p.rotation, centre, flip))
-    copyCropped(ren, targetW, targetH, tex, src, dst, -p.rotation, centre, SDL_RendererFlip(flip));
+  if (!d.noteCopy(tex, src, dst, -p.rotation, centre, flip)) return;
+  if (!src && p.rotation == 0 && flip == 0 && d.copySplit(tex, dst)) return;
+  copyCropped(ren, targetW, targetH, tex, src, dst, -p.rotation, centre, SDL_RendererFlip(flip));
 }
 
 void drawRadial(RenderDevice& d, const Frame& f, SDL_Texture* tex, Rect r, float amount, Color c) {

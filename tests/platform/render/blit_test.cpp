@@ -226,6 +226,31 @@ TEST_F(UiSnap, AModulatedSmallPictureDrawsFromACopyWithTheModulationInIt) {
   EXPECT_EQ(d->unmodulated(t), t);
 }
 
+TEST_F(UiSnap, ABigPictureWithATranslucentRimIsDrawnInPartsToTheSamePixels) {
+  // A panel: rounded, opaque inside, a soft translucent edge around.
+  dir.write("sprites/panel.svg",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="300" height="200" viewBox="0 0 300 200" preserveAspectRatio="none">)"
+            R"(<rect width="300" height="200" rx="40" fill="#203060" fill-opacity="0.5"/>)"
+            R"(<rect x="12" y="10" width="276" height="180" rx="30" fill="#3050a0"/><circle cx="150" cy="100" r="40" fill="#ffcc00"/></svg>)");
+  auto d = RenderDevice::offscreen(330, 220), ref = RenderDevice::offscreen(330, 220);
+  ASSERT_TRUE(d && ref);
+  SDL_Texture* t = d->fileTexture("sprites/panel.svg", 300, 200);
+  SDL_Texture* r = ref->fileTexture("sprites/panel.svg", 300, 200);
+  ASSERT_TRUE(t && r);
+  for (SDL_FRect dst : {SDL_FRect{11, 13, 300, 200}, SDL_FRect{-120, 90, 300, 200}}) {  // inside, past two edges
+    pattern(*d);
+    pattern(*ref);
+    ASSERT_TRUE(d->copySplit(t, dst));
+    SDL_RenderCopyF(ref->sdl(), r, nullptr, &dst);
+    EXPECT_EQ(largestDifference(d->readPixels(), ref->readPixels()), 0) << dst.x;
+  }
+  // Not for a blit that is scaled, off whole pixels, or modulated.
+  EXPECT_FALSE(d->copySplit(t, {0, 0, 301, 200}));
+  EXPECT_FALSE(d->copySplit(t, {0.5f, 0, 300, 200}));
+  setModulation(t, {1, 1, 1, 0.5f});
+  EXPECT_FALSE(d->copySplit(t, {0, 0, 300, 200}));
+}
+
 TEST_F(UiSnap, APictureWithinAPixelOfItsRasterIsDrawnOneToOne) {
   // 39.6 x 39.6 is rasterised at 40 x 40; drawn into the truncated 39 x 39 it would lose a row
   // and a column. It is drawn 1:1, centred where the rectangle is.
