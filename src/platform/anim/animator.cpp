@@ -19,42 +19,6 @@ FW_REGISTER(Animator, Component) {
   t.message("stop", &Animator::stop);
 }
 
-namespace anim {
-
-bool advanceClip(const TimelineClip& clip, bool loop, float& time, bool& atStart, float dt,
-                 const std::function<bool(const TimelineEvent&)>& fire) {
-  if (dt <= 0) return true;
-  std::vector<const TimelineEvent*> due;
-  float from = atStart ? -1.0f : time;
-  float to = time + dt;
-  atStart = false;
-  int passes = 0;
-  while (loop && to >= clip.length && passes++ < 1000) {
-    due.clear();
-    Timeline::eventsBetween(clip, from, clip.length, due);
-    for (auto* e : due)
-      if (!fire(*e)) return true;
-    to -= clip.length;
-    from = -1;  // a new pass: time-0 events are due again
-  }
-  if (!loop && to >= clip.length) {
-    due.clear();
-    Timeline::eventsBetween(clip, from, clip.length, due);
-    time = clip.length;
-    for (auto* e : due)
-      if (!fire(*e)) return false;
-    return false;
-  }
-  due.clear();
-  Timeline::eventsBetween(clip, from, to, due);
-  time = to;
-  for (auto* e : due)
-    if (!fire(*e)) return true;
-  return true;
-}
-
-}  // namespace anim
-
 void Animator::playState(const std::string& state) { play(state, 0); }
 
 bool Animator::hasState(const std::string& state) const {
