@@ -52,6 +52,10 @@ void GameObject::attach(std::unique_ptr<Component> c) {
   components_.push_back(std::move(c));
   componentsChanged();
   scene_->registerComponent(raw);
+  if (destroyed_) {  // goes with its object (freed at the end of the frame), never woken
+    scene_->destroy(raw);
+    return;
+  }
   if (raw->enabled_) raw->setListed(true);
   scene_->tryAwake(*raw);
 }

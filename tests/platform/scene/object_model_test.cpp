@@ -376,3 +376,22 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"ComponentsOnly", {}, {0, 4, 11}},
                       SweepCase{"BothOnOneObject", {4}, {4, 7}}, SweepCase{"ComponentsBeforeObjects", {9, 1}, {8, 3}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A component added to an object destroyed earlier in the frame goes with it: no list of the
+// scene keeps it once the object is freed.
+TEST_F(ObjectModel, AComponentAddedToADestroyedObjectGoesWithIt) {
+  Scene& s = newScene();
+  GameObject* keep = s.createObject("Keep");
+  Probe* kept = keep->addComponent<Probe>();
+  GameObject* gone = s.createObject("Gone");
+  gone->addComponent<Probe>();
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true).size(), 2u);
+  s.destroy(gone);
+  Probe* late = gone->addComponent<Probe>();
+  EXPECT_FALSE(late->isAlive());
+  EXPECT_FALSE(late->hasAwoken());
+  frames(1);
+  EXPECT_EQ(s.allComponents(), (std::vector<Component*>{kept}));
+  EXPECT_EQ(s.findObjectsOfType<Probe>(true), (std::vector<Probe*>{kept}));
+  EXPECT_EQ(kept->updates, 1);
+}
