@@ -93,7 +93,8 @@ void startLevelRun(const LevelRunSpec& spec) {
   engine.onSceneStarted.push_back([playing](const std::string&) { playing->justStarted = true; });
   engine.addHook(Phase::Input, [](Scene*) { Input::beginFrame(); });
   engine.addHook(Phase::AfterSwitch, [playing, &engine](Scene* s) {
-    playing->player.apply(s ? s->name() : std::string(), Time::frameCount(), engine.sceneFrame(), playing->justStarted);
+    static const std::string kNoScene;
+    playing->player.apply(s ? s->name() : kNoScene, Time::frameCount(), engine.sceneFrame(), playing->justStarted);
     playing->justStarted = false;
   });
   engine.addHook(Phase::Physics, [](Scene* s) { physicsFrame(s); });

@@ -98,7 +98,8 @@ int runApp(const CommandLine& cl) {
     if (!frontend->pumpEvents()) engine.quit(0);
   });
   engine.addHook(Phase::AfterSwitch, [&](Scene* s) {
-    std::string name = s ? s->name() : std::string();
+    static const std::string kNoScene;
+    const std::string& name = s ? s->name() : kNoScene;
     if (player) player->apply(name, Time::frameCount(), engine.sceneFrame(), justStarted);
     if (recorder) recorder->capture(name, engine.sceneFrame(), justStarted);
     justStarted = false;

@@ -187,7 +187,8 @@ void ScriptPlayer::apply(const std::string& sceneName, uint64_t runFrame, uint64
       ++next_;
     }
   }
-  std::stable_sort(queued_.begin(), queued_.end(), [](const Timed& a, const Timed& b) { return a.frame < b.frame; });
+  if (queued_.size() > 1)
+    std::stable_sort(queued_.begin(), queued_.end(), [](const Timed& a, const Timed& b) { return a.frame < b.frame; });
   size_t done = 0;
   for (; done < queued_.size() && queued_[done].frame <= runFrame; ++done) queued_[done].act();
   queued_.erase(queued_.begin(), queued_.begin() + long(done));
