@@ -1,6 +1,7 @@
 #include "hero/spark_spawner.h"
 
 #include <cmath>
+#include <string>
 
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -81,7 +82,13 @@ void SparkSpawner::update() {
   float dt = fw::Time::deltaTime();
   for (Particle& p : sparkles) {
     p.aalpha -= dt * p.dalpha;
-    if (p.rend) p.rend->material.setColor(fw::Color{1, 1, 1, alphaByte(p.aalpha) / 255.0f});
+    // Faded out, the colour stays what it was last set to.
+    int alpha = alphaByte(p.aalpha);
+    if (p.rend && alpha != p.alphaSet) {
+      static const std::string kColor = "_Color";
+      p.rend->material.setColor(kColor, fw::Color{1, 1, 1, float(alpha) / 255.0f});
+      p.alphaSet = alpha;
+    }
     p.lifeTime -= dt;
   }
   size_t gone = 0;

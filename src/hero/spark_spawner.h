@@ -26,6 +26,7 @@ class SparkSpawner : public fw::Component {
     float lifeTime = 0;  // seconds left
     float dalpha = 0;    // alpha per second
     float aalpha = 1;
+    int alphaSet = -1;  // the alpha byte last given to the renderer
     fw::Ref<fw::SpriteRenderer> rend;
   };
 

@@ -56,6 +56,11 @@ void Animator::advance(float dt) {
   if (!playing_ || !clip_) return;
   float step = dt * speed;
   if (step <= 0) return;
+  if (clip_->events.empty()) {  // nothing can run in between: no owner checks
+    if (!anim::advanceClipTime(*clip_, clip_->loop, time_, atPassStart_, step)) playing_ = false;
+    Timeline::apply(gameObject(), *clip_, time_, &targets_);
+    return;
+  }
   const TimelineClip* clip = clip_;
   unsigned gen = generation_;
   auto alive = liveToken();

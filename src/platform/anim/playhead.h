@@ -42,4 +42,19 @@ bool advanceClip(const TimelineClip& clip, bool loop, float& time, bool& atStart
   return true;
 }
 
+// The same for a clip without events: the time alone, to the bit as advanceClip moves it.
+inline bool advanceClipTime(const TimelineClip& clip, bool loop, float& time, bool& atStart, float dt) {
+  if (dt <= 0) return true;
+  float to = time + dt;
+  atStart = false;
+  int passes = 0;
+  while (loop && to >= clip.length && passes++ < 1000) to -= clip.length;
+  if (!loop && to >= clip.length) {
+    time = clip.length;
+    return false;
+  }
+  time = to;
+  return true;
+}
+
 }  // namespace fw::anim

@@ -131,6 +131,11 @@ void SkeletonAnimation::advance(float dt) {
   float step = dt * timeScale;
   if (step <= 0) return;
   if (!loop && time_ >= clip_->length) return;
+  if (clip_->events.empty()) {  // nothing can run in between: no owner checks
+    anim::advanceClipTime(*clip_, loop, time_, atPassStart_, step);
+    Timeline::apply(gameObject(), *clip_, time_, &targets_);
+    return;
+  }
   const TimelineClip* clip = clip_;
   unsigned gen = generation_;
   auto alive = liveToken();

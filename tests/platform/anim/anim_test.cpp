@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "platform/anim/animator.h"
+#include "platform/anim/playhead.h"
 #include "platform/anim/skeleton_animation.h"
 #include "platform/render/renderer.h"
 #include "test_support.h"
@@ -275,4 +279,30 @@ TEST_F(Anim, TracksFollowTheirTargetsThroughTreeChanges) {
   kept = third->color.a;
   runSeconds(0.1f);
   EXPECT_EQ(third->color.a, kept);
+}
+
+// A clip without events is moved on without the event walk: the time, the pass flag and the end
+// come out to the bit as the walk gives them, through wraps, ends and a zero-length loop.
+TEST(AnimPlayhead, TimeAloneMatchesTheEventWalk) {
+  struct Case {
+    float length;
+    bool loop;
+    float time;
+    float dt;
+  };
+  const Case cases[] = {{1, true, 0.99f, 1.0f / 60}, {0.45f, true, 0.44f, 0.9f},  {2.4f, true, 0, 1.0f / 60},
+                        {1, false, 0.99f, 0.05f},    {1, false, 1, 1.0f / 60},    {0, true, 0, 1.0f / 60},
+                        {0.3f, true, 0.1f, 7.3f},    {1, true, 0.5f, 0},          {1, false, 0.2f, 1.0f / 30}};
+  for (const Case& c : cases) {
+    TimelineClip clip;
+    clip.length = c.length;
+    float walkTime = c.time, aloneTime = c.time;
+    bool walkStart = true, aloneStart = true;
+    bool walkMore = anim::advanceClip(clip, c.loop, walkTime, walkStart, c.dt, [](const TimelineEvent&) { return true; });
+    bool aloneMore = anim::advanceClipTime(clip, c.loop, aloneTime, aloneStart, c.dt);
+    SCOPED_TRACE(testing::Message() << c.length << (c.loop ? " loop " : " once ") << c.time << " + " << c.dt);
+    EXPECT_EQ(std::bit_cast<uint32_t>(walkTime), std::bit_cast<uint32_t>(aloneTime));
+    EXPECT_EQ(walkStart, aloneStart);
+    EXPECT_EQ(walkMore, aloneMore);
+  }
 }
