@@ -155,18 +155,26 @@ TimelineClip parseClip(const std::string& name, const JsonDoc& j, const std::str
   return c;
 }
 
+// The last key at or before `time` (the first when none is), searched from `hint` when that key
+// is not past `time`: keys are sorted, so the answer is the same as from the first key.
+size_t keyAt(const TimelineTrack& t, float time, size_t& hint) {
+  const TimelineKey* keys = t.keys.data();
+  const size_t n = t.keys.size();
+  size_t i = hint < n && keys[hint].time <= time ? hint : 0;
+  while (i + 1 < n && keys[i + 1].time <= time) ++i;
+  hint = i;
+  return i;
+}
+
 template <class T>
-const T& stepValue(const TimelineTrack& t, float time) {
-  size_t i = 0;
-  while (i + 1 < t.keys.size() && t.keys[i + 1].time <= time) ++i;
-  return std::get<T>(t.keys[i].value);
+const T& stepValue(const TimelineTrack& t, float time, size_t& hint) {
+  return std::get<T>(t.keys[keyAt(t, time, hint)].value);
 }
 
 // Interpolated keys: index of the key at or before `time` and the blend toward the next.
-std::pair<size_t, float> span(const TimelineTrack& t, float time) {
+std::pair<size_t, float> span(const TimelineTrack& t, float time, size_t& hint) {
   if (time <= t.keys.front().time) return {0, 0};
-  size_t i = 0;
-  while (i + 1 < t.keys.size() && t.keys[i + 1].time <= time) ++i;
+  size_t i = keyAt(t, time, hint);
   if (i + 1 >= t.keys.size()) return {i, 0};
   float a = t.keys[i].time, b = t.keys[i + 1].time;
   return {i, b > a ? (time - a) / (b - a) : 1};
@@ -253,10 +261,12 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
     targets->epoch = 0;
     targets->tracks.assign(clip.tracks.size(), Target{});
   }
-  for (size_t ti = 0; ti < clip.tracks.size(); ++ti) {
+  const size_t trackCount = clip.tracks.size();  // the clip is shared and never changes
+  for (size_t ti = 0; ti < trackCount; ++ti) {
     const TimelineTrack& t = clip.tracks[ti];
     if (t.keys.empty()) continue;
     Target* tg = nullptr;
+    size_t unhinted = 0;
     GameObject* go;
     if (targets) {
       // Checked before every track: an earlier one may have changed the tree.
@@ -273,9 +283,10 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
     } else {
       go = t.path.empty() ? &root : root.find(t.path);
     }
+    size_t& hint = tg ? tg->key : unhinted;
     if (t.property == P::Attachment) {
       if (auto* sk = root.getComponent<SkeletonAnimation>()) {
-        const std::string& a = stepValue<std::string>(t, time);
+        const std::string& a = stepValue<std::string>(t, time, hint);
         Slot* slot = sk->findSlot(t.path);
         if (slot && slot->attachment() != a) sk->setAttachment(t.path, a);
       }
@@ -287,7 +298,7 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
       case P::Position:
       case P::Scale: {
         bool pos = t.property == P::Position;
-        auto [i, k] = span(t, time);
+        auto [i, k] = span(t, time, hint);
         const Vec3& a = std::get<Vec3>(t.keys[i].value);
         const Vec3& b = std::get<Vec3>(t.keys[std::min(i + 1, t.keys.size() - 1)].value);
         Vec3 cur = pos ? tr.localPosition() : tr.localScale();
@@ -298,7 +309,7 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
         break;
       }
       case P::Rotation: {
-        auto [i, k] = span(t, time);
+        auto [i, k] = span(t, time, hint);
         float a = std::get<float>(t.keys[i].value);
         float b = std::get<float>(t.keys[std::min(i + 1, t.keys.size() - 1)].value);
         float v = a + (b - a) * k;
@@ -306,7 +317,7 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
         break;
       }
       case P::Color: {
-        auto [i, k] = span(t, time);
+        auto [i, k] = span(t, time, hint);
         Color v = Color::lerp(std::get<Color>(t.keys[i].value),
                               std::get<Color>(t.keys[std::min(i + 1, t.keys.size() - 1)].value), k);
         if (auto* sr = trackComponent<SpriteRenderer>(*go, tg, 0, &Target::sprite)) sr->color = v;
@@ -314,7 +325,7 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
         break;
       }
       case P::Sprite: {
-        const std::string& path = stepValue<std::string>(t, time);
+        const std::string& path = stepValue<std::string>(t, time, hint);
         if (auto* sr = trackComponent<SpriteRenderer>(*go, tg, 0, &Target::sprite)) {
           if (sr->sprite.path() != path) sr->sprite = Sprite(path);
         } else if (auto* im = trackComponent<ui::Image>(*go, tg, 2, &Target::image)) {
@@ -323,7 +334,7 @@ void Timeline::apply(GameObject& root, const TimelineClip& clip, float time, Tra
         break;
       }
       case P::Active: {
-        bool on = stepValue<bool>(t, time);
+        bool on = stepValue<bool>(t, time, hint);
         if (go->activeSelf() != on) go->setActive(on);
         break;
       }

@@ -76,6 +76,7 @@ class Image;
 struct TrackTargets {
   struct Target {
     bool found = false;
+    size_t key = 0;  // key at or before the last time posed, where the next search starts
     GameObject* object = nullptr;
     uint64_t components = 0;  // the object's component list the ones below were found in
     bool looked[3] = {false, false, false};

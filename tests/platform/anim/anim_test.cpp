@@ -306,3 +306,29 @@ TEST(AnimPlayhead, TimeAloneMatchesTheEventWalk) {
     EXPECT_EQ(walkMore, aloneMore);
   }
 }
+
+// Posing with kept targets starts each key search where the last one ended; going back in time
+// (a loop's wrap, setTime) and landing on keys exactly must pose as a fresh search does.
+TEST_F(Anim, KeptTargetsPoseAsAFreshSearchForwardAndBack) {
+  const char* text = R"({"clips": {"c": {"length": 1, "loop": true, "tracks": [
+      {"path": "Arm", "property": "position", "keys": [[0, [0, 0]], [0.25, [1, 2]], [0.25, [3, 1]], [0.5, [2, 2]], [1, [0, 5]]]},
+      {"path": "Face", "property": "sprite", "keys": [[0, "sprites/a.svg"], [0.3, "sprites/b.svg"], [0.6, "sprites/c.svg"]]},
+      {"path": "Arm", "property": "active", "keys": [[0.1, false], [0.7, true]]}]}}})";
+  TimelineAsset a = TimelineAsset::fromText(text, "keys.json");
+  const TimelineClip& clip = *a.timeline->find("c");
+  Scene& s = newScene();
+  build(s);
+  GameObject* fresh = s.createObject("Fresh");
+  GameObject* freshArm = s.createObject("Arm", &fresh->transform());
+  GameObject* freshFace = s.createObject("Face", &fresh->transform());
+  freshFace->addComponent<SpriteRenderer>();
+  TrackTargets kept;
+  for (float t : {0.0f, 0.05f, 0.25f, 0.26f, 0.5f, 0.9f, 1.0f, 0.1f, 0.2f, 0.7f, 0.25f, 0.0f, 0.6f, 0.3f}) {
+    Timeline::apply(*root, clip, t, &kept);
+    Timeline::apply(*fresh, clip, t);
+    SCOPED_TRACE(t);
+    EXPECT_EQ(arm->transform().localPosition(), freshArm->transform().localPosition());
+    EXPECT_EQ(arm->activeSelf(), freshArm->activeSelf());
+    EXPECT_EQ(face->getComponent<SpriteRenderer>()->sprite.path(), freshFace->getComponent<SpriteRenderer>()->sprite.path());
+  }
+}
