@@ -66,11 +66,10 @@ float Cannon::offAngle(fw::Vec2 barrel, fw::Vec2 toHero, float* turn) {
   return std::acos(dot) * kDegrees;
 }
 
-bool Cannon::clearLine() const {
+bool Cannon::clearLine(fw::Vec2 muzzle, fw::Vec2 target) const {
   fw::PhysicsWorld* world = fw::PhysicsWorld::of(&scene());
   if (!world || !player || !fireHead) return false;
-  fw::Vec2 muzzle = at(fireHead);
-  fw::Vec2 dir = unit(at(player) - muzzle);
+  fw::Vec2 dir = unit(target - muzzle);
   if (dir.x == 0 && dir.y == 0) return false;
   LevelSession& level = LevelSession::of(scene());
   const fw::RaycastHit hit =
@@ -85,14 +84,15 @@ void Cannon::update() {
   if (!bodyRigid || bodyRigid->isKinematic) return;
   fw::Vec2 pivot = at(core);
   float turn = 0;
-  float angle = offAngle(at(fireHead) - pivot, at(player) - pivot, &turn);
+  const fw::Vec2 muzzle = at(fireHead), target = at(player);  // nothing moves before the ray
+  float angle = offAngle(muzzle - pivot, target - pivot, &turn);
   // A positive motor speed turns the barrel clockwise.
   fw::JointMotor m = motor->motor;
   m.motorSpeed = -turn * angle * kTurnRate;
   motor->setMotor(m);
   // The ray goes out only when a shot could follow it.
   if (readyToShoot && angle < kAimWindow && LevelSession::of(scene()).outcome() == LevelSession::Outcome::Playing &&
-      clearLine())
+      clearLine(muzzle, target))
     shoot();
 }
 

@@ -54,7 +54,8 @@ class Cannon : public fw::Component {
   // turn toward him (+1 counter-clockwise), both in the plane.
   static float offAngle(fw::Vec2 barrel, fw::Vec2 toHero, float* turn = nullptr);
   // Whether the first solid collider on the ray from the muzzle toward the hero is his.
-  bool clearLine() const;
+  // From the muzzle toward the hero, both where they stand this frame.
+  bool clearLine(fw::Vec2 muzzle, fw::Vec2 target) const;
 
   void awake() override;
   void update() override;
