@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,19 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
     if (o.transitions > 0) cl.scene = "L00_FirstFall";
 
     fw::Engine& e = fw::Engine::instance();
-    std::vector<Frame> frames;
+    // The record is made room for up front and names its scenes from a small table, so that
+    // the heap measured in the transition loop is the game's, not this record's.
+    struct Timed {
+      double ms;
+      Part part;
+      int level;
+      bool first;
+      const std::string* scene;
+      double at;
+    };
+    std::vector<Timed> frames;
+    frames.reserve(size_t(cl.frames) + 1);
+    std::set<std::string> sceneNames;
     double last = -1, lastAt = 0;
     int level = -1, restarts = 0, nextFramesLeft = o.nextFrames;
     std::string lastLevel;
@@ -169,8 +182,8 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
     e.addHook(fw::Phase::Input, [&](fw::Scene* s) {
       double now = nowMs(o.wall), nowAt = nowMs(true);
       if (last >= 0 && s) {
-        Frame f{now - last, Part::Other, -1, sceneStarted, s->name(), lastAt};
-        const std::string& n = f.scene;
+        const std::string& n = *sceneNames.insert(s->name()).first;
+        Timed f{now - last, Part::Other, -1, sceneStarted, &n, lastAt};
         if (n == "Start") f.part = Part::Start;
         else if (n.rfind("Comics/", 0) == 0) f.part = Part::Comic;
         else if (n == "LoadScene") f.part = Part::Loading;
@@ -196,9 +209,9 @@ std::vector<Frame> timedRun(const Options& o, int w, int h, const std::string& a
     }
     int status = fw::runApp(cl);
     std::string out;
-    for (const Frame& f : frames)
+    for (const Timed& f : frames)
       out += std::to_string(f.ms) + " " + std::to_string(int(f.part)) + " " + std::to_string(f.level) + " " +
-             (f.first ? "1 " : "0 ") + std::to_string(f.at) + " " + f.scene + "\n";
+             (f.first ? "1 " : "0 ") + std::to_string(f.at) + " " + *f.scene + "\n";
     for (size_t b : heapAt) out += "heap " + std::to_string(b) + "\n";
     for (size_t i = 0; i < out.size();) {
       ssize_t n = write(fds[1], out.data() + i, out.size() - i);
