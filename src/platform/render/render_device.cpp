@@ -583,17 +583,8 @@ Raster rasteriseFile(const std::string& full, int w, int h) {
   if (!s) return {};
   Raster r{s, opaquePixels(s)};
   // One colour throughout (a flat dim or backdrop)?
-  const uint32_t first = *static_cast<const uint32_t*>(s->pixels);
-  r.uniform = true;
-  for (int y = 0; y < s->h && r.uniform; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if (row[x] != first) {
-        r.uniform = false;
-        break;
-      }
-  }
-  r.pixel = first;
+  r.uniform = onePixelValue(s);  // s is ARGB8888 by now
+  r.pixel = *static_cast<const uint32_t*>(s->pixels);
   if (!r.uniform && s->w > 1) {
     r.rowsUniform = true;
     for (int y = 0; y < s->h && r.rowsUniform; ++y) {
@@ -1102,6 +1093,29 @@ bool RenderDevice::copySplit(SDL_Texture* t, const SDL_FRect& dst) {
   return true;
 }
 
+namespace {
+constexpr uint32_t packRgba(Uint8 r, Uint8 g, Uint8 b, Uint8 a) {
+  return (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+}
+
+// What the renderer's colour and alpha modulation by `rgba` (0xRRGGBBAA) makes of each ARGB
+// pixel of `s`, baked into the pixels themselves, rows packed.
+std::vector<uint32_t> modulatedPixels(const SDL_Surface* s, uint32_t rgba) {
+  const uint32_t r = rgba >> 24, g = (rgba >> 16) & 0xff, b = (rgba >> 8) & 0xff, a = rgba & 0xff;
+  std::vector<uint32_t> out(size_t(s->w) * size_t(s->h));
+  for (int y = 0; y < s->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+    uint32_t* o = out.data() + size_t(y) * size_t(s->w);
+    for (int x = 0; x < s->w; ++x) {
+      const uint32_t p = row[x];
+      o[x] = ((((p >> 24) * a) / 255) << 24) | (((((p >> 16) & 0xff) * r) / 255) << 16) |
+             (((((p >> 8) & 0xff) * g) / 255) << 8) | (((p & 0xff) * b) / 255);
+    }
+  }
+  return out;
+}
+}  // namespace
+
 SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {
   if (!software_ || !t || collecting_) return t;
   Uint8 r = 255, g = 255, b = 255, a = 255;
@@ -1113,24 +1127,14 @@ SDL_Texture* RenderDevice::unmodulated(SDL_Texture* t) {
   if (px == smallPixels_.end()) return t;
   SDL_Surface* s = px->second;
   Modulated& m = modulated_[t];
-  const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+  const uint32_t rgba = packRgba(r, g, b, a);
   if (!m.tex) {
     m.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
     if (!m.tex) return t;
     m.rgba = ~rgba;
   }
   if (m.rgba != rgba) {
-    // What the renderer's modulation makes of each pixel, in the pixel itself.
-    std::vector<uint32_t> out(size_t(s->w) * size_t(s->h));
-    for (int y = 0; y < s->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-      uint32_t* o = out.data() + size_t(y) * size_t(s->w);
-      for (int x = 0; x < s->w; ++x) {
-        const uint32_t p = row[x];
-        o[x] = ((((p >> 24) * a) / 255) << 24) | (((((p >> 16) & 0xff) * r) / 255) << 16) |
-               (((((p >> 8) & 0xff) * g) / 255) << 8) | (((p & 0xff) * b) / 255);
-      }
-    }
+    const std::vector<uint32_t> out = modulatedPixels(s, rgba);
     SDL_UpdateTexture(m.tex, nullptr, out.data(), s->w * 4);
     changed(m.tex);
     m.rgba = rgba;
@@ -1246,7 +1250,7 @@ void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
   if (a == 0) return;
   {
     const float k[5] = {3, rect.x, rect.y, rect.w, rect.h};
-    const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+    const uint32_t rgba = packRgba(r, g, b, a);
     note(k, sizeof k);
     note(&rgba, sizeof rgba);
     if (probing_) return;
@@ -1297,7 +1301,7 @@ void RenderDevice::fillRect(const SDL_FRect& rect, Color c) {
 
 SDL_Texture* RenderDevice::glow(int wantW, int wantH, Color tint, const void* owner) {
   const Uint8 r = colorByte(tint.r), g = colorByte(tint.g), b = colorByte(tint.b), a = colorByte(tint.a);
-  const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+  const uint32_t rgba = packRgba(r, g, b, a);
   bool steady = false;
   if (owner && !collecting_) {
     if (lastTint_.size() > 50000) lastTint_.clear();
@@ -1432,21 +1436,10 @@ RenderDevice::TextTexture RenderDevice::text(const std::string& s, int px, bool 
   }
   TintedText& t = it->second;
   touch(t.e);
-  const uint32_t rgba = (uint32_t(r) << 24) | (uint32_t(g) << 16) | (uint32_t(b) << 8) | a;
+  const uint32_t rgba = packRgba(r, g, b, a);
   if (!t.e.tex || t.rgba != rgba) {
-    // What the renderer's modulation makes of each pixel, in the pixel itself.
     SDL_Surface* w = t.white;
-    std::vector<uint32_t> px32(size_t(w->w) * size_t(w->h));
-    for (int y = 0; y < w->h; ++y) {
-      const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(w->pixels) + size_t(y) * size_t(w->pitch));
-      uint32_t* out = px32.data() + size_t(y) * size_t(w->w);
-      for (int x = 0; x < w->w; ++x) {
-        const uint32_t p = row[x];
-        const uint32_t pa = ((p >> 24) * a) / 255, pr = (((p >> 16) & 0xff) * r) / 255;
-        const uint32_t pg = (((p >> 8) & 0xff) * g) / 255, pb = ((p & 0xff) * b) / 255;
-        out[x] = (pa << 24) | (pr << 16) | (pg << 8) | pb;
-      }
-    }
+    const std::vector<uint32_t> px32 = modulatedPixels(w, rgba);
     if (!t.e.tex) {
       t.e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w->w, w->h);
       if (!t.e.tex) return text(s, px, bold, wrapPx, align);
