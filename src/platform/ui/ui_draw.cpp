@@ -132,10 +132,10 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
   }
   if (!tex) return;
   float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+  const bool whole = img.fillMethod == Image::FillMethod::None || amount >= 1;
   // A picture of one colour (a flat dim) is the same as a rectangle filled with it.
   Color flat;
-  if (sp && !sp.image() && p.rotation == 0 && (img.fillMethod == Image::FillMethod::None || amount >= 1) &&
-      d.uniformColor(tex, flat)) {
+  if (sp && !sp.image() && p.rotation == 0 && whole && d.uniformColor(tex, flat)) {
     SDL_FPoint a = f.toSdl({r.x, r.y}), b = f.toSdl({r.x + r.w, r.y + r.h});
     // On the whole pixels a picture of this size would cover.
     float x0 = std::round(std::min(a.x, b.x)), y0 = std::round(std::min(a.y, b.y));
@@ -144,15 +144,14 @@ void drawImage(RenderDevice& d, const Frame& f, const Image& img, Color tint) {
     return;
   }
   // A vertical gradient drawn 1:1: copied in bands of rows (the device says when it applies).
-  if (sp && !sp.image() && p.rotation == 0 && p.scale.x > 0 && p.scale.y > 0 &&
-      (img.fillMethod == Image::FillMethod::None || amount >= 1)) {
+  if (sp && !sp.image() && p.rotation == 0 && p.scale.x > 0 && p.scale.y > 0 && whole) {
     SDL_FPoint a = f.toSdl({r.x, r.y}), b = f.toSdl({r.x + r.w, r.y + r.h});
     SDL_FRect dst{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
     snapToTexel(tex, nullptr, dst);
     if (d.drawRowBands(tex, dst, c)) return;
   }
   setMods(tex, c);
-  if (img.fillMethod == Image::FillMethod::None || amount >= 1) {
+  if (whole) {
     drawRect(d, f, tex, r, nullptr);
     return;
   }
