@@ -1,7 +1,6 @@
 #include "effects/smoke.h"
 
 #include <cmath>
-#include <string>
 
 #include "effects/scenery.h"
 #include "platform/render/renderer.h"
@@ -63,8 +62,7 @@ void SmokeManager::pose(Cloud& c) {
   face->transform().setLocalPosition(a + (b - a) * t);
   float s = c.startScale + t * (c.endScale - c.startScale);
   face->transform().setLocalScale({s, s, 1});
-  static const std::string kColor = "_Color";  // named once, not built again per cloud and frame
-  if (fw::SpriteRenderer* r = c.mat.get()) r->material.setColor(kColor, {1, 1, 1, (0.5f - std::fabs(t - 0.5f)) * 2});
+  if (fw::SpriteRenderer* r = c.mat.get()) r->material.setColor({1, 1, 1, (0.5f - std::fabs(t - 0.5f)) * 2});
 }
 
 void SmokeManager::update() {

@@ -1,7 +1,6 @@
 #include "hero/spark_spawner.h"
 
 #include <cmath>
-#include <string>
 
 #include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
@@ -85,8 +84,7 @@ void SparkSpawner::update() {
     // Faded out, the colour stays what it was last set to.
     int alpha = alphaByte(p.aalpha);
     if (p.rend && alpha != p.alphaSet) {
-      static const std::string kColor = "_Color";
-      p.rend->material.setColor(kColor, fw::Color{1, 1, 1, float(alpha) / 255.0f});
+      p.rend->material.setColor(fw::Color{1, 1, 1, float(alpha) / 255.0f});
       p.alphaSet = alpha;
     }
     p.lifeTime -= dt;

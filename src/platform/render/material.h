@@ -35,9 +35,14 @@ class Material {
   void setTexture(const std::string& name, Sprite s) { textures_[name] = std::move(s); }
   Sprite getTexture(const std::string& name) const;
 
-  // "_Color", white when unset: tints whatever the renderer draws.
-  Color color() const { return getColor("_Color"); }
-  void setColor(Color c) { setColor("_Color", c); }
+  // "_Color", white when unset: tints whatever the renderer draws. Set every frame by fading
+  // things, so its name is made once, not per call.
+  static const std::string& colorName() {
+    static const std::string name = "_Color";
+    return name;
+  }
+  Color color() const { return getColor(colorName()); }
+  void setColor(Color c) { setColor(colorName(), c); }
 
   const std::map<std::string, Color>& colors() const { return colors_; }
   const std::map<std::string, float>& floats() const { return floats_; }
